@@ -4,6 +4,7 @@
 #include "FolderWalk.h"
 #include "HeldFolder.h"
 #include "ParallelFor.h"
+#include "SerialWorker.h"
 #include "TagChange.h"
 #include "WalkProgress.h"
 #include "journal/JournalStore.h"
@@ -111,12 +112,13 @@ public:
         std::vector<TagChangeResult> results(m_items.size());
         const std::size_t parts = (m_items.size() + kPart - 1) / kPart;
         std::size_t written = 0; // parts written
+        std::future<void> pending;     // the records of the part journalled last, written and synced
+        std::future<void> journalled;  // those of the part journalled now
+        const CAwaitJournal await{pending, journalled}; // before tags and results go, however the batch ends
         try {
-            std::future<void> pending; // the records of the part journalled last, written and synced
             for (std::size_t part = 0; part <= parts; ++part) {
                 if (part < parts) PreparePart(part, tags, results);
                 if (pending.valid()) pending.get(); // the part before may now be written
-                std::future<void> journalled;
                 if (part < parts) journalled = JournalPart(part, tags, results);
                 if (part > 0) {
                     FinishPart(part - 1, tags, results);
@@ -243,13 +245,26 @@ private:
             journal();
             return {};
         }
-        try {
-            return std::async(std::launch::async, journal);
-        } catch (const std::system_error&) {
-            journal(); // no thread to spare: the part is journalled here
-            return {};
-        }
+        return m_journalThread.Post(journal);
     }
+
+    // Waits for the journal's work on a batch's parts, which reads the
+    // batch's tags, before they go: also when a part throws.
+    class CAwaitJournal {
+    public:
+        CAwaitJournal(std::future<void>& before, std::future<void>& now) : m_before(before), m_now(now) {}
+        ~CAwaitJournal()
+        {
+            for (std::future<void>* done : {&m_before, &m_now})
+                if (done->valid()) done->wait();
+        }
+        CAwaitJournal(const CAwaitJournal&) = delete;
+        CAwaitJournal& operator=(const CAwaitJournal&) = delete;
+
+    private:
+        std::future<void>& m_before;
+        std::future<void>& m_now;
+    };
 
     void ReportInOrder(const WalkItem& item, CId3v1Tag& tag, TagChangeResult& result, bool mayRetry)
     {
@@ -287,6 +302,7 @@ private:
     std::shared_ptr<const HeldFolder> m_folder; // of the last file added
     std::size_t m_openFolders = 0;              // folders the batch in hand holds open
     int m_count = 0;
+    CSerialWorker m_journalThread; // the parts' records, in order; last, so it ends before what it reads
 };
 
 } // namespace

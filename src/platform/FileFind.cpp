@@ -133,22 +133,21 @@ std::uint64_t SortPrefix(std::string_view folded)
     return prefix;
 }
 
-// Sorts the entries by their folded names, then by their bytes: a total
-// order, so names that fold alike keep one place. A large folder's names are
-// mostly told apart by their prefixes, compared as numbers side by side in
-// memory, so the sort rarely has to reach the names themselves.
-void SortByName(std::vector<CFileFind::Entry>& entries, std::vector<SortName>& keys, const Folds& folds)
+// Appends the entries to sorted by their folded names, then by their bytes:
+// a total order, so names that fold alike keep one place. A large folder's
+// names are mostly told apart by their prefixes, compared as numbers side by
+// side in memory, so the sort rarely has to reach the names themselves.
+void AppendByName(std::vector<CFileFind::Entry>& entries, std::vector<SortName>& keys, const Folds& folds,
+                  std::vector<CFileFind::Entry>& sorted)
 {
     std::ranges::sort(keys, [&](const SortName& a, const SortName& b) {
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
         if (const int order = folds.Of(a.entry).compare(folds.Of(b.entry)); order != 0) return order < 0;
         return entries[a.entry].name < entries[b.entry].name;
     });
-    std::vector<CFileFind::Entry> sorted;
-    sorted.reserve(entries.size());
+    sorted.reserve(sorted.size() + entries.size());
     for (const SortName& key : keys)
         sorted.push_back(std::move(entries[key.entry]));
-    entries = std::move(sorted);
 }
 
 std::uint64_t RegularLength(const struct stat& info)
@@ -182,13 +181,14 @@ bool IsDotsName(std::string_view name)
     return name == "." || name == "..";
 }
 
-// The folder's entries whose names match, sorted, and apart from them those
-// a system path cannot carry; nullopt when it cannot be read.
-std::optional<std::vector<CFileFind::Entry>> ListMatching(const std::string& hostFolder, const std::string& wildcard,
-                                                          std::vector<CFileFind::Entry>& uncarried)
+// Appends the folder's entries whose names match to found, sorted, and
+// those a system path cannot carry to uncarried; false when the folder
+// cannot be read.
+bool ListMatching(const std::string& hostFolder, const std::string& wildcard, std::vector<CFileFind::Entry>& found,
+                  std::vector<CFileFind::Entry>& uncarried)
 {
     const DirHandle dir(opendir(hostFolder.c_str()));
-    if (!dir) return std::nullopt;
+    if (!dir) return false;
     const CFoldedWildcard matcher(wildcard);
     std::vector<CFileFind::Entry> entries;
     std::vector<SortName> keys;
@@ -219,9 +219,9 @@ std::optional<std::vector<CFileFind::Entry>> ListMatching(const std::string& hos
         folds.starts.push_back(folds.text.size());
         entries.push_back(DescribeEntry(dir.get(), *record, std::string(hostName)));
     }
-    if (errno != 0) return std::nullopt;
-    SortByName(entries, keys, folds);
-    return entries;
+    if (errno != 0) return false;
+    AppendByName(entries, keys, folds, found);
+    return true;
 }
 
 } // namespace
@@ -239,14 +239,15 @@ bool CFileFind::FindFile(const std::string& pattern)
     const std::string folder = pattern.substr(0, slash);
     const std::string wildcard = pattern.substr(slash + 1);
     const std::optional<std::string> host = HostPath(folder.empty() ? "\\" : folder);
-    std::optional<std::vector<Entry>> files = host ? ListMatching(*host, wildcard, m_uncarried) : std::nullopt;
-    if (!files) return false;
-    m_entries.reserve(files->size() + 2);
+    if (!host) return false;
     const bool hasDrive = folder.size() >= 2 && folder[1] == ':';
     if (host != HostPath(hasDrive ? folder.substr(0, 2) : "C:"))
         for (const char* dots : {".", ".."})
             if (MatchesWildcard(wildcard, dots)) m_entries.push_back({dots, true, 0, true});
-    std::ranges::move(*files, std::back_inserter(m_entries));
+    if (!ListMatching(*host, wildcard, m_entries, m_uncarried)) {
+        Close();
+        return false;
+    }
     m_folder = folder;
     m_hostFolder = *host;
     m_started = true;
