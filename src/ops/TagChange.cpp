@@ -55,7 +55,7 @@ TagChangeResult EditOpened(CId3v1Tag& tag, bool opened, const std::string& path,
         tag.Release();
         return {Failed(path, tag.GetWriteRefusal(), kCannotWriteReason), true, false};
     }
-    return {done, true, write};
+    return {std::move(done), true, write};
 }
 
 } // namespace
@@ -102,7 +102,7 @@ journal::Record TagChangeRecord(const CId3v1Tag& tag, std::string hostPath)
     return record;
 }
 
-TagChangeResult FinishTagChange(CId3v1Tag& tag, const TagChangeResult& prepared, bool dryRun, bool journalled)
+TagChangeResult FinishTagChange(CId3v1Tag& tag, TagChangeResult prepared, bool dryRun, bool journalled)
 {
     if (!prepared.written) {
         tag.Release();
@@ -118,10 +118,10 @@ TagChangeResult FinishTagChange(CId3v1Tag& tag, const TagChangeResult& prepared,
 TagChangeResult ChangeTag(CId3v1Tag& tag, const std::string& path, const TagEdit& edit, bool dryRun,
                           journal::CJournalEntry* journal)
 {
-    const TagChangeResult prepared = PrepareTagChange(tag, path, edit, !dryRun);
+    TagChangeResult prepared = PrepareTagChange(tag, path, edit, !dryRun);
     const bool journalled = journal && !dryRun && prepared.written;
     if (journalled) journal->AddAndCommit(TagChangeRecord(tag));
-    return FinishTagChange(tag, prepared, dryRun, journalled);
+    return FinishTagChange(tag, std::move(prepared), dryRun, journalled);
 }
 
 TagChangeResult ChangeTag(const std::string& path, const TagEdit& edit, bool dryRun, journal::CJournalEntry* journal)

@@ -68,4 +68,4 @@ journal::Record TagChangeRecord(const CId3v1Tag& tag, std::string hostPath);
 // ... and the save (or a dry run's check), which lets go of a held file.
 // journalled: write only while the file is as it was read, since that is
 // the state the journal holds.
-TagChangeResult FinishTagChange(CId3v1Tag& tag, const TagChangeResult& prepared, bool dryRun, bool journalled);
+TagChangeResult FinishTagChange(CId3v1Tag& tag, TagChangeResult prepared, bool dryRun, bool journalled);

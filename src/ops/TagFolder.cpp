@@ -32,8 +32,10 @@ namespace {
 // outlasts both; at most two parts are held open at once.
 constexpr std::size_t kPart = 1024;
 // With several threads (or a journal), files are taken a batch at a time,
-// so that the reports keep the walk's order and memory stays bounded on any tree.
-constexpr std::size_t kParallelBatch = 4 * kPart;
+// so that the reports keep the walk's order and memory stays bounded on any
+// tree (some 9 MB a batch). Each batch waits once for its last part's
+// journal, with nothing to overlap it; large batches keep that rare.
+constexpr std::size_t kParallelBatch = 16 * kPart;
 // Folders a batch keeps open for its files; the files of further folders
 // (a tree of many small ones) open by their whole path, so that a batch
 // never needs more descriptors than HoldableFiles leaves over.
@@ -218,7 +220,8 @@ private:
         ForEachInParallel(end - begin, m_jobs, [&](std::size_t offset, unsigned) {
             const std::size_t index = begin + offset;
             if (!m_items[index].skipReason)
-                results[index] = FinishTagChange(tags[index], results[index], m_dryRun, m_journal != nullptr);
+                results[index] =
+                    FinishTagChange(tags[index], std::move(results[index]), m_dryRun, m_journal != nullptr);
         });
     }
 
