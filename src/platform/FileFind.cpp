@@ -1,9 +1,10 @@
 #include "FileFind.h"
 
 #include "CaseFold.h"
-#include "DirHandle.h"
+#include "FolderRecords.h"
 #include "Machine.h"
 #include "SystemPathName.h"
+#include "UniqueFd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -157,19 +158,20 @@ std::uint64_t RegularLength(const struct stat& info)
 
 // The kind comes from the folder's own record where the file system keeps it;
 // only links (a link to a folder is a folder) and unknown kinds are looked up.
-CFileFind::Entry DescribeEntry(DIR* dir, const dirent& record, std::string systemName)
+CFileFind::Entry DescribeEntry(int folderFd, const FolderRecord& record)
 {
-    CFileFind::Entry entry{std::move(systemName), false, 0, true};
-    if (record.d_type == DT_DIR) {
+    CFileFind::Entry entry{std::string(record.name), false, 0, true};
+    if (record.type == DT_DIR) {
         entry.directory = true;
-    } else if (record.d_type == DT_REG) {
+    } else if (record.type == DT_REG) {
         entry.lengthKnown = false;
-    } else if (record.d_type == DT_LNK || record.d_type == DT_UNKNOWN) {
+    } else if (record.type == DT_LNK || record.type == DT_UNKNOWN) {
         struct stat info {};
-        entry.link = record.d_type == DT_LNK ||
-                     (fstatat(dirfd(dir), record.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode));
+        const char* name = entry.name.c_str();
+        entry.link = record.type == DT_LNK ||
+                     (fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode));
         // stat, not lstat: a link to a folder is a folder; a dangling link stays a file.
-        if (fstatat(dirfd(dir), record.d_name, &info, 0) != 0) return entry;
+        if (fstatat(folderFd, name, &info, 0) != 0) return entry;
         entry.directory = S_ISDIR(info.st_mode);
         entry.length = RegularLength(info);
     }
@@ -187,20 +189,17 @@ bool IsDotsName(std::string_view name)
 bool ListMatching(const std::string& hostFolder, const std::string& wildcard, std::vector<CFileFind::Entry>& found,
                   std::vector<CFileFind::Entry>& uncarried)
 {
-    const DirHandle dir(opendir(hostFolder.c_str()));
-    if (!dir) return false;
+    const UniqueFd dir(open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.IsValid()) return false;
     const CFoldedWildcard matcher(wildcard);
     std::vector<CFileFind::Entry> entries;
     std::vector<SortName> keys;
     Folds folds;
-    for (;;) {
-        errno = 0; // readdir's only way to tell an error from the end
-        const dirent* record = readdir(dir.get());
-        if (record == nullptr) break;
-        const std::string_view hostName = record->d_name;
+    const bool read = ForEachFolderRecord(dir.Get(), [&](const FolderRecord& record) {
+        const std::string_view hostName = record.name;
         // A backslash would split the name in a system path; the finder adds
         // its own dot entries where they belong.
-        if (IsDotsName(hostName)) continue;
+        if (IsDotsName(hostName)) return;
         // The name's own bytes, so that the entry addresses exactly this file.
         // Folded once, for the match and the order.
         const std::size_t start = folds.text.size();
@@ -208,18 +207,18 @@ bool ListMatching(const std::string& hostFolder, const std::string& wildcard, st
         const std::string_view folded = std::string_view(folds.text).substr(start);
         if (!matcher.Matches(hostName, folded)) {
             folds.text.resize(start);
-            continue;
+            return;
         }
         if (hostName.find('\\') != std::string_view::npos) {
             folds.text.resize(start);
-            uncarried.push_back(DescribeEntry(dir.get(), *record, std::string(hostName)));
-            continue;
+            uncarried.push_back(DescribeEntry(dir.Get(), record));
+            return;
         }
         keys.push_back({SortPrefix(folded), entries.size()});
         folds.starts.push_back(folds.text.size());
-        entries.push_back(DescribeEntry(dir.get(), *record, std::string(hostName)));
-    }
-    if (errno != 0) return false;
+        entries.push_back(DescribeEntry(dir.Get(), record));
+    });
+    if (!read) return false;
     AppendByName(entries, keys, folds, found);
     return true;
 }
