@@ -69,6 +69,7 @@ void ReadRow(FileRow& row, CId3v1Tag& tag, const HeldFolder& folder, const std::
 struct RowReader {
     CId3v1Tag tag;
     std::optional<platform::CFileEndsReader> ends;
+    std::string path; // the file's, its room kept from file to file
 };
 
 // ReadRow for the rows of up to CFileEndsReader::kMostFiles files of the
@@ -82,7 +83,8 @@ void ReadRowBatch(std::span<FileRow* const> rows, RowReader& reader, const HeldF
         folder.fd.Get(), count, [&](std::size_t i) { return rows[i]->name.c_str(); }, id3v2 ? CId3v1Tag::kHeadSize : 0);
     for (std::size_t i = 0; i < count; ++i) {
         FileRow& row = *rows[i];
-        row.opened = reader.tag.TakeEnds(ends.at(i), platform::JoinSystemPath(folder.path, row.name), HeadFor(id3v2));
+        platform::AssignSystemPath(reader.path, folder.path, row.name);
+        row.opened = reader.tag.TakeEnds(ends.at(i), reader.path, HeadFor(id3v2));
         TakeRow(row, reader.tag, pattern);
     }
 }

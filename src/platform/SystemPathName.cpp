@@ -39,12 +39,17 @@ std::string_view NameOfSystemPath(std::string_view systemPath)
 std::string JoinSystemPath(std::string_view folder, std::string_view name)
 {
     std::string path;
+    AssignSystemPath(path, folder, name);
+    return path;
+}
+
+void AssignSystemPath(std::string& path, std::string_view folder, std::string_view name)
+{
+    path.clear();
     path.reserve(folder.size() + 1 + name.size());
     path.append(folder);
     if (!path.empty() && path.back() != kSeparator) path += kSeparator;
-    // Returned by name, not as append's reference, which would be copied.
     path.append(name);
-    return path;
 }
 
 std::string JoinHostPath(std::string_view folder, std::string_view name)

@@ -14,6 +14,8 @@ std::string_view FolderOfSystemPath(std::string_view systemPath);
 std::string_view NameOfSystemPath(std::string_view systemPath);
 // The path of name in folder: "C:" + "a.mp3" -> "C:\a.mp3"; no folder: the name alone.
 std::string JoinSystemPath(std::string_view folder, std::string_view name);
+// JoinSystemPath into path, whose room is kept: for a loop over many names.
+void AssignSystemPath(std::string& path, std::string_view folder, std::string_view name);
 // The host path of name in the host folder: "/music" + "a.mp3" -> "/music/a.mp3", "/" + "a.mp3" -> "/a.mp3".
 std::string JoinHostPath(std::string_view folder, std::string_view name);
 

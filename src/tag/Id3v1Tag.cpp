@@ -181,7 +181,9 @@ bool CId3v1Tag::TakeEnds(const platform::FileEnds& ends, const std::string& path
 bool CId3v1Tag::Begin(const std::string& path, bool opened, int openError)
 {
     m_strPath = path;
-    m_openState = {};
+    // Field by field, so that a reused object keeps the tail's room.
+    m_openState.device = m_openState.inode = m_openState.length = 0;
+    m_openState.tail.clear();
     m_nWriteRefusal = 0;
     m_bHasTag = false;
     m_bTagOnDisk = false;
@@ -195,8 +197,13 @@ bool CId3v1Tag::Begin(const std::string& path, bool opened, int openError)
 void CId3v1Tag::Keep(const platform::FileIdentity& identity, bool id3v2, const Record* tail)
 {
     m_bHasId3v2 = id3v2;
-    m_openState = {identity.device, identity.inode, m_dwFileLength,
-                   tail ? std::string(tail->begin(), tail->end()) : std::string()};
+    m_openState.device = identity.device;
+    m_openState.inode = identity.inode;
+    m_openState.length = m_dwFileLength;
+    if (tail) // from chars: from the record's bytes, assign would first build a temporary
+        m_openState.tail.assign(reinterpret_cast<const char*>(tail->data()), tail->size());
+    else
+        m_openState.tail.clear();
     const std::optional<CId3v1Record> record = tail ? CId3v1Record::Parse(*tail) : std::nullopt;
     m_bHasTag = m_bTagOnDisk = record.has_value();
     // The empty record is made only for a file without one: a listing keeps many.
