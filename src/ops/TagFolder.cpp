@@ -110,7 +110,9 @@ public:
     {
         if (m_progress.Stopped()) m_items.clear();
         if (m_items.empty()) return;
-        std::vector<CId3v1Tag> tags(m_items.size());
+        // The tags of two parts, taken in turn: a part's tags are free again
+        // once it is written, before the part after next is read.
+        std::vector<CId3v1Tag> tags(std::min(m_items.size(), 2 * kPart));
         std::vector<TagChangeResult> results(m_items.size());
         const std::size_t parts = (m_items.size() + kPart - 1) / kPart;
         std::size_t written = 0; // parts written
@@ -132,11 +134,11 @@ public:
             // The parts written are told as they went; no file is tried again
             // without the journal.
             for (std::size_t index = 0; index < std::min(written * kPart, m_items.size()); ++index)
-                ReportInOrder(m_items[index], tags[index], results[index], false);
+                ReportInOrder(m_items[index], results[index], false);
             throw;
         }
         for (std::size_t index = 0; index < m_items.size(); ++index)
-            ReportInOrder(m_items[index], tags[index], results[index], true);
+            ReportInOrder(m_items[index], results[index], true);
         m_items.clear();
         m_openFolders = m_folder && m_folder->IsOpen() ? 1 : 0; // the one the next batch goes on in
         m_pace.End();
@@ -154,6 +156,9 @@ private:
         if (!item.InOpenFolder()) return PrepareTagChange(tag, item.path, edit, hold);
         return PrepareTagChangeIn(tag, item.folder->fd.Get(), item.name, item.path, edit, hold);
     }
+
+    // The tag of the batch's file index, in the tags of two parts.
+    static CId3v1Tag& TagOf(std::vector<CId3v1Tag>& tags, std::size_t index) { return tags[index % tags.size()]; }
 
     // The end of one part of the batch in hand; it begins at part * kPart.
     std::size_t PartEnd(std::size_t part) const { return std::min((part + 1) * kPart, m_items.size()); }
@@ -192,7 +197,7 @@ private:
                 continue;
             }
             if (!m_items[first].skipReason)
-                results[first] = Prepare(tags[first], m_items[first], m_edit, first - part * kPart < m_holdable);
+                results[first] = Prepare(TagOf(tags, first), m_items[first], m_edit, first - part * kPart < m_holdable);
             ++first;
         }
     }
@@ -210,7 +215,7 @@ private:
         for (std::size_t i = 0; i < count; ++i) {
             const WalkItem& item = m_items[first + i];
             results[first + i] =
-                PrepareTagChangeFromEnds(tags[first + i], ends.at(i), folder.fd.Get(), item.name, item.path, m_edit);
+                PrepareTagChangeFromEnds(TagOf(tags, first + i), ends.at(i), folder.fd.Get(), item.name, item.path, m_edit);
         }
     }
 
@@ -221,7 +226,7 @@ private:
             const std::size_t index = begin + offset;
             if (!m_items[index].skipReason)
                 results[index] =
-                    FinishTagChange(tags[index], std::move(results[index]), m_dryRun, m_journal != nullptr);
+                    FinishTagChange(TagOf(tags, index), std::move(results[index]), m_dryRun, m_journal != nullptr);
         });
     }
 
@@ -237,8 +242,8 @@ private:
                 if (!results[index].written) continue;
                 const WalkItem& item = m_items[index];
                 const bool known = item.folder && !item.folder->hostPath.empty();
-                m_journal->Add(known ? TagChangeRecord(tags[index], item.folder->HostPathOf(item.name))
-                                     : TagChangeRecord(tags[index]));
+                const CId3v1Tag& tag = tags[index % tags.size()];
+                m_journal->Add(known ? TagChangeRecord(tag, item.folder->HostPathOf(item.name)) : TagChangeRecord(tag));
             }
             m_journal->WriteAdded();
             m_journal->Sync();
@@ -269,7 +274,7 @@ private:
         std::future<void>& m_now;
     };
 
-    void ReportInOrder(const WalkItem& item, CId3v1Tag& tag, TagChangeResult& result, bool mayRetry)
+    void ReportInOrder(const WalkItem& item, TagChangeResult& result, bool mayRetry)
     {
         if (item.skipReason) {
             Report(m_sink, FileOutcome{item.path, {}, false, 0, item.skipReason});
@@ -283,7 +288,7 @@ private:
         // batch, or another program) is read again and written alone.
         const bool retry = mayRetry && !result.outcome.ok &&
                            (m_jobs > 1 || m_holdable > 0 || result.outcome.reason == kChangedMeanwhileReason);
-        if (retry) result = ChangeTag(tag, item.path, m_edit, m_dryRun, m_journal);
+        if (retry) result = ChangeTag(m_retryTag, item.path, m_edit, m_dryRun, m_journal);
         if (result.opened) ++m_count;
         Report(m_sink, result.outcome);
         m_progress.Done();
@@ -305,6 +310,7 @@ private:
     std::shared_ptr<const HeldFolder> m_folder; // of the last file added
     std::size_t m_openFolders = 0;              // folders the batch in hand holds open
     int m_count = 0;
+    CId3v1Tag m_retryTag; // a file read again and written alone
     CSerialWorker m_journalThread; // the parts' records, in order; last, so it ends before what it reads
 };
 

@@ -421,6 +421,51 @@ TEST_F(TagFolderTest, NamesOfOneFileInTwoPartsOfABatchAreAllWritten)
     }
 }
 
+// Over more than two parts the tags of a part are reused for the part after
+// next while the journal still writes the records of the part between: each
+// file's record must hold that file's own state, so that undo gives every
+// file, tagged or not, its own bytes back.
+TEST_F(TagFolderTest, EveryFileOfManyPartsIsJournalledWithItsOwnState)
+{
+    const journal::CJournalStore store(machine.Host(".state/journal"));
+    constexpr int kFiles = 2600; // three parts and a half-full fourth's worth of reuse
+    const auto name = [](int i) { return "many-parts/" + std::to_string(10000 + i) + ".mp3"; };
+    std::vector<std::string> before;
+    for (int i = 0; i < kFiles; ++i) {
+        before.push_back(i % 7 ? TaggedFile({"Title " + std::to_string(i), "Old", "", "", "", static_cast<unsigned char>(i % 200)})
+                               : SilentFrames(1 + i % 3));
+        machine.WriteFile(name(i), before.back());
+    }
+    TagFields fields;
+    fields[Field::Comment] = "Parted";
+    for (const unsigned jobs : {1u, 3u}) {
+        SCOPED_TRACE(jobs);
+        std::uint64_t id = 0;
+        {
+            const auto entry = store.Begin({"test", "multitag", machine.Host("many-parts"), std::nullopt});
+            id = entry->Id();
+            TagFolderOptions options{jobs};
+            options.journal = entry.get();
+            EXPECT_EQ(TagFolder(machine.Sys("many-parts"), fields, false, {}, options), kFiles);
+        }
+        for (const int i : {0, 1, 1023, 1024, 2047, 2048, kFiles - 1})
+            EXPECT_EQ(Read(name(i)).GetComment(), "Parted") << name(i);
+        const auto entry = store.Read(id);
+        ASSERT_TRUE(entry);
+        ASSERT_EQ(entry->records.size(), static_cast<std::size_t>(kFiles));
+        for (const journal::Record& record : entry->records) {
+            const std::string rel = "many-parts/" + record.path.substr(record.path.rfind('/') + 1);
+            const int i = std::stoi(rel.substr(rel.find('/') + 1)) - 10000;
+            const std::string& was = before[static_cast<std::size_t>(i)];
+            ASSERT_EQ(record.before.length, was.size()) << rel;
+            ASSERT_EQ(record.before.tail, was.substr(was.size() - 128)) << rel;
+        }
+        journal::UndoEntry(store, *entry, "test", false);
+        for (int i = 0; i < kFiles; ++i)
+            ASSERT_EQ(machine.ReadFile(name(i)), before[static_cast<std::size_t>(i)]) << name(i);
+    }
+}
+
 // A tree of 60 files in two folders, tagged and untagged: rel path by walk order.
 std::vector<std::string> BuildStopTree(const TempMachine& machine, const std::string& top)
 {
