@@ -103,7 +103,7 @@ void WalkFolder(WalkState& state, const std::string& folder)
     if (!more && finder.UncarriedEntries().empty() && !IsReadableEmptyFolder(folder)) ReportFailed(state, folder);
     while (more && !Stopped(state)) {
         more = finder.FindNextFile();
-        const std::string name = finder.GetFileName();
+        const std::string& name = finder.FileName(); // until the finder moves on
         const bool subfolder = state.recurse && finder.IsDirectory() && !finder.IsDots();
         if (!(subfolder || EndsInMp3(name)) || !MayFollow(state, finder)) continue;
         if (subfolder)

@@ -41,6 +41,9 @@ public:
     void Close();
 
     std::string GetFileName() const;
+    // The current entry's name without a copy; it stays valid until the
+    // finder moves on (FindNextFile, FindFile, Close).
+    const std::string& FileName() const { return Current().name; }
     // The current entry's name, moved out for a caller that keeps every
     // name; the entry's other facts stay, its name is empty afterwards.
     std::string TakeFileName();
