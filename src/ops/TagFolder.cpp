@@ -20,7 +20,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -33,7 +32,7 @@ namespace {
 constexpr std::size_t kPart = 1024;
 // With several threads (or a journal), files are taken a batch at a time,
 // so that the reports keep the walk's order and memory stays bounded on any
-// tree (some 9 MB a batch). Each batch waits once for its last part's
+// tree (some 6 MB a batch). Each batch waits once for its last part's
 // journal, with nothing to overlap it; large batches keep that rare.
 constexpr std::size_t kParallelBatch = 16 * kPart;
 // Folders a batch keeps open for its files; the files of further folders
@@ -115,9 +114,9 @@ public:
         std::vector<CId3v1Tag> tags(std::min(m_items.size(), 2 * kPart));
         std::vector<TagChangeResult> results(m_items.size());
         const std::size_t parts = (m_items.size() + kPart - 1) / kPart;
-        std::size_t written = 0; // parts written
-        std::future<void> pending;     // the records of the part journalled last, written and synced
-        std::future<void> journalled;  // those of the part journalled now
+        std::size_t written = 0;                        // parts written
+        std::future<void> pending;                      // the records of the part journalled last, written and synced
+        std::future<void> journalled;                   // those of the part journalled now
         const CAwaitJournal await{pending, journalled}; // before tags and results go, however the batch ends
         try {
             for (std::size_t part = 0; part <= parts; ++part) {
@@ -128,7 +127,7 @@ public:
                     FinishPart(part - 1, tags, results);
                     written = part;
                 }
-                pending = std::move(journalled);
+                pending = std::exchange(journalled, {});
             }
         } catch (const journal::JournalError&) {
             // The parts written are told as they went; no file is tried again
@@ -159,6 +158,10 @@ private:
 
     // The tag of the batch's file index, in the tags of two parts.
     static CId3v1Tag& TagOf(std::vector<CId3v1Tag>& tags, std::size_t index) { return tags[index % tags.size()]; }
+    static const CId3v1Tag& TagOf(const std::vector<CId3v1Tag>& tags, std::size_t index)
+    {
+        return tags[index % tags.size()];
+    }
 
     // The end of one part of the batch in hand; it begins at part * kPart.
     std::size_t PartEnd(std::size_t part) const { return std::min((part + 1) * kPart, m_items.size()); }
@@ -214,8 +217,8 @@ private:
             CId3v1Tag::kHeadSize, platform::CFileEndsReader::Mode::HoldForWriting);
         for (std::size_t i = 0; i < count; ++i) {
             const WalkItem& item = m_items[first + i];
-            results[first + i] =
-                PrepareTagChangeFromEnds(TagOf(tags, first + i), ends.at(i), folder.fd.Get(), item.name, item.path, m_edit);
+            results[first + i] = PrepareTagChangeFromEnds(TagOf(tags, first + i), ends.at(i), folder.fd.Get(),
+                                                          item.name, item.path, m_edit);
         }
     }
 
@@ -242,7 +245,7 @@ private:
                 if (!results[index].written) continue;
                 const WalkItem& item = m_items[index];
                 const bool known = item.folder && !item.folder->hostPath.empty();
-                const CId3v1Tag& tag = tags[index % tags.size()];
+                const CId3v1Tag& tag = TagOf(tags, index);
                 m_journal->Add(known ? TagChangeRecord(tag, item.folder->HostPathOf(item.name)) : TagChangeRecord(tag));
             }
             m_journal->WriteAdded();
@@ -310,7 +313,7 @@ private:
     std::shared_ptr<const HeldFolder> m_folder; // of the last file added
     std::size_t m_openFolders = 0;              // folders the batch in hand holds open
     int m_count = 0;
-    CId3v1Tag m_retryTag; // a file read again and written alone
+    CId3v1Tag m_retryTag;          // a file read again and written alone
     CSerialWorker m_journalThread; // the parts' records, in order; last, so it ends before what it reads
 };
 

@@ -20,7 +20,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::size_t kBufferBytes = 32 * 1024;
+constexpr std::size_t kBufferBytes = std::size_t{32} * 1024;
 // Buffers read ahead and not yet taken: a bound on memory for any folder.
 constexpr std::size_t kMostAhead = 8;
 
