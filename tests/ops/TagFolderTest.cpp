@@ -38,6 +38,20 @@ protected:
         EXPECT_TRUE(tag.Open(machine.Sys(rel))) << rel;
         return tag;
     }
+
+    struct Journalled {
+        int count;         // what TagFolder returned
+        std::uint64_t id;  // its journal entry
+    };
+    // TagFolder over the folder rel, journalled in an entry of its own in store.
+    Journalled TagJournalled(const journal::CJournalStore& store, const std::string& rel, const TagFields& fields,
+                             unsigned jobs, const OutcomeSink& sink = {}, bool recurse = false)
+    {
+        const auto entry = store.Begin({"test", "multitag", machine.Host(rel), std::nullopt});
+        TagFolderOptions options{jobs};
+        options.journal = entry.get();
+        return {TagFolder(machine.Sys(rel), fields, recurse, sink, options), entry->Id()};
+    }
 };
 
 TEST_F(TagFolderTest, OnlyLowerCaseMp3FilesAreWritten)
@@ -213,15 +227,9 @@ TEST_F(TagFolderTest, AReadOnlyFileIsNotJournalled)
     fields[Field::Artist] = "New";
     for (const unsigned jobs : {1u, 3u}) {
         SCOPED_TRACE(jobs);
-        std::uint64_t id = 0;
         std::vector<FileOutcome> outcomes;
-        {
-            const auto entry = store.Begin({"test", "multitag", machine.Host("ro"), std::nullopt});
-            id = entry->Id();
-            TagFolderOptions options{jobs};
-            options.journal = entry.get();
-            TagFolder(machine.Sys("ro"), fields, false, [&](const FileOutcome& o) { outcomes.push_back(o); }, options);
-        }
+        const std::uint64_t id =
+            TagJournalled(store, "ro", fields, jobs, [&](const FileOutcome& o) { outcomes.push_back(o); }).id;
         ASSERT_EQ(outcomes.size(), 2u);
         EXPECT_FALSE(outcomes[0].ok);
         EXPECT_EQ(outcomes[0].error, EACCES);
@@ -316,16 +324,9 @@ TEST_F(TagFolderTest, HardLinksInOneHeldBatchAreBothWritten)
     for (const unsigned jobs : {1u, 4u}) {
         SCOPED_TRACE(jobs);
         std::vector<FileOutcome> outcomes;
-        TagFolderOptions options{jobs};
-        std::uint64_t id = 0;
-        {
-            const auto entry = store.Begin({"test", "multitag", machine.Host("l"), std::nullopt});
-            options.journal = entry.get();
-            id = entry->Id();
-            EXPECT_EQ(TagFolder(machine.Sys("l"), fields, false,
-                                [&](const FileOutcome& outcome) { outcomes.push_back(outcome); }, options),
-                      3);
-        }
+        const auto [count, id] =
+            TagJournalled(store, "l", fields, jobs, [&](const FileOutcome& outcome) { outcomes.push_back(outcome); });
+        EXPECT_EQ(count, 3);
         ASSERT_EQ(outcomes.size(), 3u);
         for (const FileOutcome& outcome : outcomes)
             EXPECT_TRUE(outcome.ok) << outcome.path << ": " << outcome.reason;
@@ -355,14 +356,8 @@ TEST_F(TagFolderTest, ABatchOverManyFoldersWritesAndJournalsEveryFile)
     fields[Field::Artist] = "Everywhere";
     for (const unsigned jobs : {1u, 3u}) {
         SCOPED_TRACE(jobs);
-        std::uint64_t id = 0;
-        {
-            const auto entry = store.Begin({"test", "multitag", machine.Host("many"), std::nullopt});
-            id = entry->Id();
-            TagFolderOptions options{jobs};
-            options.journal = entry.get();
-            EXPECT_EQ(TagFolder(machine.Sys("many"), fields, true, {}, options), 80);
-        }
+        const auto [count, id] = TagJournalled(store, "many", fields, jobs, {}, true);
+        EXPECT_EQ(count, 80);
         for (const std::string& file : files)
             EXPECT_EQ(Read(file).GetArtist(), "Everywhere") << file;
         const auto entry = store.Read(id);
@@ -398,17 +393,10 @@ TEST_F(TagFolderTest, NamesOfOneFileInTwoPartsOfABatchAreAllWritten)
     for (const unsigned jobs : {1u, 3u}) {
         SCOPED_TRACE(jobs);
         std::vector<FileOutcome> failed;
-        std::uint64_t id = 0;
-        {
-            const auto entry = store.Begin({"test", "multitag", machine.Host("parts"), std::nullopt});
-            id = entry->Id();
-            TagFolderOptions options{jobs};
-            options.journal = entry.get();
-            const auto sink = [&](const FileOutcome& outcome) {
-                if (!outcome.ok) failed.push_back(outcome);
-            };
-            EXPECT_EQ(TagFolder(machine.Sys("parts"), fields, false, sink, options), 1100);
-        }
+        const auto [count, id] = TagJournalled(store, "parts", fields, jobs, [&](const FileOutcome& outcome) {
+            if (!outcome.ok) failed.push_back(outcome);
+        });
+        EXPECT_EQ(count, 1100);
         for (const FileOutcome& outcome : failed)
             ADD_FAILURE() << outcome.path << ": " << outcome.reason;
         for (const int i : {0, 1, 2, 1049, 1050, 1099})
@@ -440,14 +428,8 @@ TEST_F(TagFolderTest, EveryFileOfManyPartsIsJournalledWithItsOwnState)
     fields[Field::Comment] = "Parted";
     for (const unsigned jobs : {1u, 3u}) {
         SCOPED_TRACE(jobs);
-        std::uint64_t id = 0;
-        {
-            const auto entry = store.Begin({"test", "multitag", machine.Host("many-parts"), std::nullopt});
-            id = entry->Id();
-            TagFolderOptions options{jobs};
-            options.journal = entry.get();
-            EXPECT_EQ(TagFolder(machine.Sys("many-parts"), fields, false, {}, options), kFiles);
-        }
+        const auto [count, id] = TagJournalled(store, "many-parts", fields, jobs);
+        EXPECT_EQ(count, kFiles);
         for (const int i : {0, 1, 1023, 1024, 2047, 2048, kFiles - 1})
             EXPECT_EQ(Read(name(i)).GetComment(), "Parted") << name(i);
         const auto entry = store.Read(id);
