@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -24,26 +25,31 @@ constexpr std::size_t kBufferBytes = std::size_t{32} * 1024;
 // Buffers read ahead and not yet taken: a bound on memory for any folder.
 constexpr std::size_t kMostAhead = 8;
 
-using Buffer = std::vector<char>;
+// Room for records that the kernel fills: made without clearing it first,
+// since a walk over many small folders makes one for each.
+struct Buffer {
+    std::unique_ptr<char[]> bytes; // kBufferBytes, made at the first read into it
+    std::size_t size = 0;          // the bytes of records read
+};
 
-// Fills buffer with the next records; its size becomes the bytes read (0 at
-// the end). False with errno on an error.
+// Fills buffer with the next records; size 0 at the end. False with errno
+// on an error.
 bool ReadRecords(int folderFd, Buffer& buffer)
 {
-    buffer.resize(kBufferBytes);
-    const long read = syscall(SYS_getdents64, folderFd, buffer.data(), buffer.size());
+    if (!buffer.bytes) buffer.bytes = std::make_unique_for_overwrite<char[]>(kBufferBytes);
+    const long read = syscall(SYS_getdents64, folderFd, buffer.bytes.get(), kBufferBytes);
     if (read < 0) return false;
-    buffer.resize(static_cast<std::size_t>(read));
+    buffer.size = static_cast<std::size_t>(read);
     return true;
 }
 
 void ForEachIn(const Buffer& buffer, const std::function<void(const FolderRecord&)>& each)
 {
-    for (std::size_t at = 0; at < buffer.size();) {
+    for (std::size_t at = 0; at < buffer.size;) {
         dirent64 record{};
         const std::size_t header = offsetof(dirent64, d_name);
-        std::copy_n(buffer.data() + at, header, reinterpret_cast<char*>(&record));
-        const char* name = buffer.data() + at + header;
+        std::copy_n(buffer.bytes.get() + at, header, reinterpret_cast<char*>(&record));
+        const char* name = buffer.bytes.get() + at + header;
         at += record.d_reclen;
         if (record.d_ino == 0) continue; // a deleted entry, as readdir skips it
         each({std::string_view(name), record.d_type});
@@ -73,7 +79,7 @@ public:
     bool Next(Buffer& buffer, int& error)
     {
         std::unique_lock lock(m_mutex);
-        if (buffer.capacity() > 0) m_spare.push_back(std::move(buffer));
+        if (buffer.bytes) m_spare.push_back(std::move(buffer));
         buffer = {};
         m_changed.notify_all();
         m_changed.wait(lock, [this] { return !m_ready.empty() || m_ended; });
@@ -103,7 +109,7 @@ private:
             }
             const bool read = ReadRecords(folderFd, buffer);
             const int error = read ? 0 : errno;
-            const bool end = !read || buffer.empty();
+            const bool end = !read || buffer.size == 0;
             {
                 const std::lock_guard lock(m_mutex);
                 if (!end) m_ready.push_back(std::move(buffer));
@@ -132,7 +138,7 @@ bool ForEachFolderRecord(int folderFd, const std::function<void(const FolderReco
     Buffer buffer;
     if (!ReadRecords(folderFd, buffer)) return false;
     // A first read that fills the buffer well tells of a large folder.
-    if (buffer.size() > kBufferBytes / 2) {
+    if (buffer.size > kBufferBytes / 2) {
         std::optional<CReadAhead> ahead;
         try {
             ahead.emplace(folderFd);
@@ -148,7 +154,7 @@ bool ForEachFolderRecord(int folderFd, const std::function<void(const FolderReco
             return error == 0;
         }
     }
-    while (!buffer.empty()) {
+    while (buffer.size > 0) {
         ForEachIn(buffer, each);
         if (!ReadRecords(folderFd, buffer)) return false;
     }
