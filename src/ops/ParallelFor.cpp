@@ -1,12 +1,20 @@
 #include "ParallelFor.h"
 
+#include "platform/UniqueFd.h"
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -16,26 +24,69 @@ namespace {
 
 // A call this long for each item it does, which its thread spent that long
 // asleep, waited on the device rather than on the processor: warm-cache
-// reads take a few microseconds. A thread that was only preempted (a busy
-// machine) did not sleep and does not count.
+// reads take a few microseconds. A thread that was only preempted, or woke
+// and stood waiting for a processor (a busy machine), did not sleep and does
+// not count.
 constexpr std::chrono::microseconds kWaitingItem{100};
 
-// What the system counts for the calling thread: its voluntary switches and
-// its processor time.
+// What the system counts for the calling thread: the time it was awake
+// (running, or ready to run where the scheduler's figures can be read) and
+// its voluntary switches.
 struct ThreadTimes {
+    std::chrono::nanoseconds awake{0};
     long switches = 0;
-    std::chrono::microseconds cpu{0};
 };
 
-ThreadTimes TimesOfThisThread()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    const auto micro = [](const timeval& time) {
-        return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
-    };
-    return {usage.ru_nvcsw, micro(usage.ru_utime) + micro(usage.ru_stime)};
-}
+// Reads the calling thread's times. The scheduler's own figures
+// (/proc/thread-self/schedstat) hold the time a woken thread waited for a
+// processor, which counts as awake; without them, processor time alone is
+// counted. Processor time comes from the thread's clock, which is current:
+// the figures' own lags by up to a scheduler tick.
+class CThreadClock {
+public:
+    explicit CThreadClock(bool used)
+        : m_schedstat(used ? open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC) : -1)
+    {
+    }
+
+    // Whether a time not awake was spent blocked, which is a voluntary
+    // switch by itself.
+    bool CountsReadyTime() const { return m_schedstat.IsValid(); }
+
+    // Nothing where the figures cannot be read this once.
+    std::optional<ThreadTimes> Now() const
+    {
+        if (!CountsReadyTime()) return FromUsage();
+        timespec cpu{};
+        const std::optional<std::chrono::nanoseconds> ready = ReadyTime();
+        if (!ready || clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu) != 0) return std::nullopt;
+        return ThreadTimes{std::chrono::seconds(cpu.tv_sec) + std::chrono::nanoseconds(cpu.tv_nsec) + *ready, 0};
+    }
+
+private:
+    static std::optional<ThreadTimes> FromUsage()
+    {
+        rusage usage{};
+        if (getrusage(RUSAGE_THREAD, &usage) != 0) return std::nullopt;
+        const auto micro = [](const timeval& time) {
+            return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
+        };
+        return ThreadTimes{micro(usage.ru_utime) + micro(usage.ru_stime), usage.ru_nvcsw};
+    }
+
+    // The second number: nanoseconds spent ready to run.
+    std::optional<std::chrono::nanoseconds> ReadyTime() const
+    {
+        std::array<char, 96> text{};
+        const ssize_t size = pread(m_schedstat.Get(), text.data(), text.size() - 1, 0);
+        unsigned long long running = 0;
+        unsigned long long ready = 0;
+        if (size <= 0 || std::sscanf(text.data(), "%llu %llu", &running, &ready) != 2) return std::nullopt;
+        return std::chrono::nanoseconds(ready);
+    }
+
+    const platform::UniqueFd m_schedstat;
+};
 
 // Tells whether a thread's calls wait on the device: one system call a call,
 // which is why a warm listing makes its calls a batch of files each.
@@ -43,19 +94,20 @@ class CWaitDetector {
 public:
     struct Mark {
         std::chrono::steady_clock::time_point time;
-        ThreadTimes times;
+        std::optional<ThreadTimes> times;
     };
 
     CWaitDetector(bool active, std::size_t itemsPerCall)
-        : m_active(active), m_waitingCall(kWaitingItem * std::max<std::size_t>(itemsPerCall, 1))
+        : m_active(active), m_clock(active), m_waitingCall(kWaitingItem * std::max<std::size_t>(itemsPerCall, 1))
     {
     }
 
-    Mark Start() const { return m_active ? Mark{std::chrono::steady_clock::now(), TimesOfThisThread()} : Mark{}; }
+    Mark Start() const { return m_active ? Mark{std::chrono::steady_clock::now(), m_clock.Now()} : Mark{}; }
 
     // Whether the thread waited on the device: the call that began at start
     // and the one before it both did. One wake-up that a busy processor held
-    // back looks like a wait; a slow device makes every call wait.
+    // back looks like a wait where the scheduler's figures are missing; a
+    // slow device makes every call wait.
     bool Waited(const Mark& start)
     {
         const bool waited = CallWaited(start);
@@ -67,15 +119,18 @@ public:
 private:
     bool CallWaited(const Mark& start) const
     {
-        if (!m_active) return false;
+        if (!m_active || !start.times) return false;
         const auto wall = std::chrono::steady_clock::now() - start.time;
         if (wall < m_waitingCall) return false;
-        const ThreadTimes now = TimesOfThisThread();
-        const auto asleep = wall - (now.cpu - start.times.cpu);
-        return now.switches > start.times.switches && asleep >= m_waitingCall;
+        const std::optional<ThreadTimes> now = m_clock.Now();
+        if (!now) return false;
+        const auto asleep = wall - (now->awake - start.times->awake);
+        const bool switched = m_clock.CountsReadyTime() || now->switches > start.times->switches;
+        return switched && asleep >= m_waitingCall;
     }
 
     const bool m_active;
+    const CThreadClock m_clock;
     const std::chrono::microseconds m_waitingCall;
     bool m_lastWaited = false;
 };
