@@ -78,13 +78,14 @@ public:
     explicit CFoldedWildcard(std::string_view pattern)
         : m_pattern(FoldCase(pattern)), m_points(FoldedCodePoints(pattern)),
           m_byCharacter(pattern.find('?') != std::string_view::npos || !IsWellFormedUtf8(pattern)),
-          m_anyExtension(pattern.ends_with(kAnyExtension))
+          m_anyExtension(pattern.ends_with(kAnyExtension)), m_everything(MatchesEverything(pattern))
     {
     }
 
     // name and FoldCase(name).
     bool Matches(std::string_view name, std::string_view folded) const
     {
+        if (m_everything) return true;
         if (!m_byCharacter) return MatchesAny(std::string_view(m_pattern), folded);
         return MatchesAny(std::u32string_view(m_points), std::u32string_view(FoldedCodePoints(name)));
     }
@@ -100,10 +101,22 @@ private:
                MatchPlain(pattern.substr(0, pattern.size() - kAnyExtension.size()), name, std::equal_to<>());
     }
 
+    // Stars alone, or stars and a closing ".*" ("*", "*.*", the walks'
+    // pattern): every name, without a look at it.
+    static bool MatchesEverything(std::string_view pattern)
+    {
+        const auto stars = [](std::string_view part) {
+            return !part.empty() && std::ranges::all_of(part, [](char c) { return c == '*'; });
+        };
+        return stars(pattern) ||
+               (pattern.ends_with(kAnyExtension) && stars(pattern.substr(0, pattern.size() - kAnyExtension.size())));
+    }
+
     std::string m_pattern;
     std::u32string m_points;
     bool m_byCharacter;
     bool m_anyExtension;
+    bool m_everything;
 };
 
 // The key of an entry in the finder's order: the first eight bytes of its

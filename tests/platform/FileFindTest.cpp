@@ -55,6 +55,10 @@ TEST(Wildcard, WindowsMatchingRules)
         {"a*b*c", "aXXbYYc", true},
         {"a*b*c", "aXXbYY", false},
         {"*", "", true},
+        {"*.*", "", true},
+        {"**.*", "README", true},
+        {".*", "x", false}, // a closing ".*" with nothing before it is no "*.*"
+        {".*", ".x", true},
         {"", "a", false},
         {"*\xE9*", "caf\xC9", false}, // bytes that are not UTF-8 stay themselves
         {"*\xE9*", "caf\xE9", true},

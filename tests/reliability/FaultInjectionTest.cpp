@@ -273,7 +273,12 @@ TEST(FaultInjectionOverParts, AFailingJournalLeavesOnlyJournalledFilesChanged)
             EXPECT_EQ(changed, 0u);
         }
 
-        RunChild(SONADEX_CLI_PATH, {"undo"});
+        // The journal holds exactly the files changed: undo finds each as
+        // its record left it, and none it would have to refuse.
+        const ChildResult undone = RunChild(SONADEX_CLI_PATH, {"undo"});
+        if (changed > 0) {
+            EXPECT_EQ(undone.status, 0) << undone.out << undone.err;
+        }
         const std::vector<std::string> notBack = ExpectBeforeOrIntended(before, before, stage.Snapshot());
         EXPECT_TRUE(notBack.empty()) << notBack.front() << " was changed and not undone";
     }
