@@ -3,6 +3,8 @@
 #include "Utf8Decode.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <clocale>
 #include <cwctype>
 
@@ -32,11 +34,9 @@ bool IsCherokee(char32_t c)
     return (c >= 0x13A0 && c <= 0x13FD) || (c >= 0xAB70 && c <= 0xABBF);
 }
 
-} // namespace
-
-char32_t FoldCase(char32_t c)
+// The C library's fold of a code point beyond ASCII.
+char32_t LibraryFold(char32_t c)
 {
-    if (c < 0x80) return static_cast<char32_t>(AsciiFold(static_cast<char>(c)));
     const locale_t locale = UnicodeLocale();
     if (c > kLastCodePoint || c == kCapitalIWithDot || c == kSmallDotlessI || locale == nullptr) return c;
     const auto wide = static_cast<wint_t>(c);
@@ -45,6 +45,34 @@ char32_t FoldCase(char32_t c)
     // Through the capital, so that forms without their own capital pair
     // ("ς", "ſ", "K" the Kelvin sign, "ϐ") meet their letter.
     return static_cast<char32_t>(towlower_l(towupper_l(wide, locale), locale));
+}
+
+// The folds of the letters of two UTF-8 bytes (Latin to Arabic, where most
+// names' letters beyond ASCII lie), each asked of the C library once: its
+// case functions take some hundred instructions a call, and a folder's
+// names repeat their letters. Zero stands for not yet known, since no such
+// letter folds to it; threads that meet store the same fold.
+constexpr char32_t kRememberedBelow = 0x800;
+
+std::atomic<char32_t>& RememberedFold(char32_t c)
+{
+    static std::array<std::atomic<char32_t>, kRememberedBelow> folds{};
+    return folds[c];
+}
+
+} // namespace
+
+char32_t FoldCase(char32_t c)
+{
+    if (c < 0x80) return static_cast<char32_t>(AsciiFold(static_cast<char>(c)));
+    if (c >= kRememberedBelow) return LibraryFold(c);
+    std::atomic<char32_t>& remembered = RememberedFold(c);
+    char32_t folded = remembered.load(std::memory_order_relaxed);
+    if (folded == 0) {
+        folded = LibraryFold(c);
+        remembered.store(folded, std::memory_order_relaxed);
+    }
+    return folded;
 }
 
 bool FoldsTo(std::string_view name, std::string_view folded)
