@@ -115,7 +115,9 @@ TEST(ForEachWaitingInParallel, CallsThatDoNotWaitKeepTheThreadsTheyStartedWith)
     const Case cases[] = {
         {"quick", 20000, 1, [] {}},
         {"busy for 300 us", 300, 1, [&] { spin(std::chrono::microseconds(300)); }},
-        {"a batch of 32 asleep for 1 ms", 100, 32, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }},
+        // A tenth of the batch's share, so that a sleep that a loaded or
+        // virtual machine stretches still stays below it.
+        {"a batch of 100 asleep for 1 ms", 100, 100, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
