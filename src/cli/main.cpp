@@ -9,6 +9,7 @@
 #include "TextOptions.h"
 #include "platform/File.h"
 #include "platform/Machine.h"
+#include "platform/HeapRoom.h"
 #include "platform/OpenFileRoom.h"
 #include "platform/PathText.h"
 
@@ -79,6 +80,7 @@ int main(int argc, char* argv[])
 {
     SetUpOutput();
     platform::MakeRoomForOpenFiles();
+    platform::MakeRoomOnHeap();
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
     if (parsed.options.help) {
         if (parsed.options.command)
