@@ -12,7 +12,8 @@ namespace platform {
 
 namespace {
 
-constexpr int kReserve = 64 << 20;             // the heap grows by this much at a time
+constexpr int kReserve = 64 << 20;             // the heap grows by this much once
+constexpr int kUsualPad = 128 << 10;           // and by this much beyond a growth later, as by default
 constexpr int kLargestFromHeap = 32 << 20;     // larger blocks get a mapping of their own (the C library's most)
 constexpr int kKeptFree = 1 << 30;             // freed memory up to this stays in the heap
 constexpr std::uintptr_t kHugePage = 2 << 20;  // the kernel's huge page on x86-64 and arm64
@@ -44,6 +45,9 @@ bool MakeRoomOnHeap()
         mallopt(M_TOP_PAD, kReserve) == 0 || mallopt(M_ARENA_MAX, 1) == 0)
         return false;
     char* const start = GrowHeap();
+    // Later growth asks for no more than usual, which a limit on the
+    // process's data may allow where another reserve would not fit.
+    mallopt(M_TOP_PAD, kUsualPad);
     if (start == nullptr) return false;
     // A huge page fills an aligned stretch that no small page of it has been
     // touched in: the blocks from here on begin at such a stretch past the
