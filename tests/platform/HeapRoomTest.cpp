@@ -13,6 +13,19 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer brings its own allocator: the heap is left as it was, and
+// blocks still come and go.
+TEST(HeapRoom, AnotherAllocatorIsLeftAlone)
+{
+    EXPECT_FALSE(platform::MakeRoomOnHeap());
+    void* const block = std::malloc(4 << 20);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, 4 << 20);
+    std::free(block);
+}
+#else
+
 long MinorFaults()
 {
     rusage usage{};
@@ -27,8 +40,10 @@ bool HugePagesOff()
     return text.empty() || text.find("[never]") != std::string::npos;
 }
 
-// Writes blocks of a listing's sizes, 8 MiB in all, and one block of 4 MiB;
-// exits with 0 when that took fewer faults than a tenth of its small pages.
+// Writes blocks of a listing's sizes, 8 MiB in all, and one block of 4 MiB,
+// and exits with 0 when that took fewer faults than it may: a tenth of its
+// small pages where the kernel gives huge pages, and no more than one a
+// small page where it does not.
 [[noreturn]] void TouchFreshBlocks()
 {
     if (!platform::MakeRoomOnHeap()) std::_Exit(2);
@@ -46,19 +61,17 @@ bool HugePagesOff()
     std::free(large);
     for (void* block : blocks)
         std::free(block);
-    std::_Exit(faults < (12 << 20) / 4096 / 10 ? 0 : 1);
+    const long smallPages = (12 << 20) / 4096;
+    std::_Exit(faults < (HugePagesOff() ? smallPages + smallPages / 10 : smallPages / 10) ? 0 : 1);
 }
 
 // A large folder's rows and names are thousands of small blocks; each fresh
 // small page of them would cost a fault of its own.
 TEST(HeapRoom, FreshBlocksCostFewPageFaults)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer brings its own allocator";
-#endif
-    if (HugePagesOff()) GTEST_SKIP() << "this kernel gives no huge pages";
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // a process of its own, with a fresh heap
     EXPECT_EXIT(TouchFreshBlocks(), testing::ExitedWithCode(0), "");
 }
+#endif
 
 } // namespace
