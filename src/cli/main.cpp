@@ -8,8 +8,8 @@
 #include "PrintHelper.h"
 #include "TextOptions.h"
 #include "platform/File.h"
-#include "platform/Machine.h"
 #include "platform/HeapRoom.h"
+#include "platform/Machine.h"
 #include "platform/OpenFileRoom.h"
 #include "platform/PathText.h"
 

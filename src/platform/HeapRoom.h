@@ -10,7 +10,8 @@ namespace platform {
 // one by one. Large blocks come from the heap too, freed memory stays in
 // it, and all threads share it, so they use the same reserve. Call at
 // start-up, before any thread. False where the heap did not grow (another
-// allocator, as under a sanitizer): the heap is then as it was.
+// allocator, as under a sanitizer, or a limit on the process's data): no
+// reserve is made, and later growth asks for the usual amount.
 bool MakeRoomOnHeap();
 
 } // namespace platform
