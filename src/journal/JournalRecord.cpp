@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace journal {
 namespace {
 
@@ -37,12 +41,21 @@ int HexDigit(char c)
     return -1;
 }
 
-// The formatters append to one line: a batch of thousands of records is
-// formatted without a string of its own for each field.
-void AppendNumber(std::string& line, std::uint64_t value)
+// The formatters write into one line: a batch of thousands of records is
+// formatted without a string of its own for each field, and each record in
+// one stretch made room for at once (the line's share of the journal's
+// thread, which formats a record for every file a MultiTag changes).
+constexpr std::size_t kMostDigits = 20; // of a 64-bit number
+
+char* PutNumber(char* at, std::uint64_t value)
 {
-    char digits[20];
-    line.append(digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr);
+    return std::to_chars(at, at + kMostDigits, value).ptr;
+}
+
+char* PutText(char* at, std::string_view text)
+{
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
 }
 
 // Each byte's two digits at once: a tag change's record is mostly hex (its
@@ -55,39 +68,105 @@ constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
     return pairs;
 }();
 
-void AppendHex(std::string& line, std::string_view bytes)
+#ifdef __SSE2__
+// Sixteen bytes' digits in one go, which the journal's thread does for
+// every file of a MultiTag: each nibble to '0'..'9' or 'a'..'f'.
+__m128i HexDigits(__m128i nibbles)
 {
-    if (bytes.empty()) {
-        line += '-';
-        return;
-    }
-    const std::size_t start = line.size();
-    line.resize(start + bytes.size() * 2);
-    char* hex = line.data() + start;
-    for (const char byte : bytes) {
-        std::memcpy(hex, kHexPairs[static_cast<unsigned char>(byte)].data(), 2);
-        hex += 2;
-    }
+    const __m128i aboveNine = _mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9));
+    const __m128i letterStep = _mm_and_si128(aboveNine, _mm_set1_epi8('a' - '0' - 10));
+    return _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letterStep);
 }
 
-void AppendTail(std::string& line, const TailState& state)
+// The digits of bytes' leading multiple of sixteen; returns the bytes done.
+std::size_t PutHexBlocks(char* hex, std::string_view bytes)
 {
-    line += ' ';
-    AppendNumber(line, state.length);
-    line += ' ';
-    AppendHex(line, state.tail);
+    const __m128i low = _mm_set1_epi8(0x0f);
+    std::size_t done = 0;
+    for (; done + 16 <= bytes.size(); done += 16, hex += 32) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + done));
+        const __m128i highDigits = HexDigits(_mm_and_si128(_mm_srli_epi16(block, 4), low));
+        const __m128i lowDigits = HexDigits(_mm_and_si128(block, low));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(hex), _mm_unpacklo_epi8(highDigits, lowDigits));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(hex + 16), _mm_unpackhi_epi8(highDigits, lowDigits));
+    }
+    return done;
+}
+#else
+std::size_t PutHexBlocks(char*, std::string_view)
+{
+    return 0;
+}
+#endif
+
+// The hex digits of bytes, or "-" for none.
+std::size_t HexSize(std::string_view bytes)
+{
+    return bytes.empty() ? 1 : 2 * bytes.size();
+}
+
+char* PutHex(char* at, std::string_view bytes)
+{
+    if (bytes.empty()) {
+        *at = '-';
+        return at + 1;
+    }
+    const std::size_t done = PutHexBlocks(at, bytes);
+    at += 2 * done;
+    for (const char byte : bytes.substr(done)) {
+        std::memcpy(at, kHexPairs[static_cast<unsigned char>(byte)].data(), 2);
+        at += 2;
+    }
+    return at;
+}
+
+char* PutTail(char* at, const TailState& state)
+{
+    *at++ = ' ';
+    at = PutNumber(at, state.length);
+    *at++ = ' ';
+    return PutHex(at, state.tail);
 }
 
 // The fields every kind starts with: the kind, device, inode and path.
-void AppendHead(std::string& line, const Record& record)
+char* PutHead(char* at, const Record& record)
 {
-    line += kKindNames[static_cast<int>(record.kind)];
-    line += ' ';
-    AppendNumber(line, record.identity.device);
-    line += ' ';
-    AppendNumber(line, record.identity.inode);
-    line += ' ';
-    AppendHex(line, record.path);
+    at = PutText(at, kKindNames[static_cast<int>(record.kind)]);
+    *at++ = ' ';
+    at = PutNumber(at, record.identity.device);
+    *at++ = ' ';
+    at = PutNumber(at, record.identity.inode);
+    *at++ = ' ';
+    return PutHex(at, record.path);
+}
+
+// The fields after the head, by kind.
+char* PutRest(char* at, const Record& record)
+{
+    switch (record.kind) {
+    case RecordKind::Tag:
+        return PutTail(PutTail(at, record.before), record.after);
+    case RecordKind::Move:
+        *at++ = ' ';
+        return PutHex(at, record.newPath);
+    case RecordKind::Trash:
+    case RecordKind::Restore:
+        *at++ = ' ';
+        at = PutHex(at, record.trashFolder);
+        *at++ = ' ';
+        return PutHex(at, record.trashedName);
+    }
+    return at;
+}
+
+// At least the characters of the record's line: each number at its longest.
+std::size_t MostLineSize(const Record& record)
+{
+    constexpr std::size_t kMostKind = 7;                       // "restore"
+    constexpr std::size_t kFieldsAround = 8 + 2 * kMostDigits; // spaces and the two numbers of tails
+    return kMostKind + 2 * kMostDigits + kFieldsAround + HexSize(record.path) + HexSize(record.newPath) +
+           HexSize(record.before.tail) + HexSize(record.after.tail) + HexSize(record.trashFolder) +
+           HexSize(record.trashedName);
 }
 
 std::optional<RecordKind> KindOf(std::string_view name)
@@ -162,8 +241,8 @@ platform::TrashEntry Record::TrashEntry() const
 
 std::string ToHexField(std::string_view bytes)
 {
-    std::string hex;
-    AppendHex(hex, bytes);
+    std::string hex(HexSize(bytes), '\0');
+    PutHex(hex.data(), bytes);
     return hex;
 }
 
@@ -190,24 +269,10 @@ std::string FormatRecord(const Record& record)
 
 void AppendRecord(std::string& line, const Record& record)
 {
-    AppendHead(line, record);
-    switch (record.kind) {
-    case RecordKind::Tag:
-        AppendTail(line, record.before);
-        AppendTail(line, record.after);
-        return;
-    case RecordKind::Move:
-        line += ' ';
-        AppendHex(line, record.newPath);
-        return;
-    case RecordKind::Trash:
-    case RecordKind::Restore:
-        line += ' ';
-        AppendHex(line, record.trashFolder);
-        line += ' ';
-        AppendHex(line, record.trashedName);
-        return;
-    }
+    const std::size_t start = line.size();
+    line.resize(start + MostLineSize(record));
+    const char* end = PutRest(PutHead(line.data() + start, record), record);
+    line.resize(static_cast<std::size_t>(end - line.data()));
 }
 
 std::optional<Record> ParseRecord(std::string_view line)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 using journal::Record;
@@ -22,6 +25,28 @@ TEST(JournalRecordTest, EveryKindSurvivesItsLineWithAnyBytes)
         const auto parsed = journal::ParseRecord(line);
         ASSERT_TRUE(parsed);
         EXPECT_EQ(*parsed, record);
+    }
+}
+
+// Stored journals hold lower-case hex, two digits a byte; long fields go
+// sixteen bytes at a time, and every length around those blocks must come
+// out the same as byte by byte.
+TEST(JournalRecordTest, HexFieldsSpellEveryByteInLowerCaseAtAnyLength)
+{
+    EXPECT_EQ(journal::ToHexField(std::string("\x00\x7f\x80\xff/ab", 7)), "007f80ff2f6162");
+    EXPECT_EQ(journal::ToHexField(""), "-");
+    for (const std::size_t length : {1, 15, 16, 17, 31, 32, 33, 256, 301}) {
+        std::string bytes, expected;
+        for (std::size_t i = 0; i < length; ++i) {
+            const auto byte = static_cast<unsigned char>((i * 167 + length) % 256);
+            bytes += static_cast<char>(byte);
+            char pair[3];
+            std::snprintf(pair, sizeof pair, "%02x", byte);
+            expected += pair;
+        }
+        SCOPED_TRACE(length);
+        EXPECT_EQ(journal::ToHexField(bytes), expected);
+        EXPECT_EQ(journal::FromHexField(expected), bytes);
     }
 }
 
