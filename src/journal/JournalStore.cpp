@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
+#include <system_error>
+#include <utility>
 
 namespace journal {
 namespace {
@@ -184,17 +187,29 @@ JournalError::JournalError(std::string path, int error)
 {
 }
 
-CJournalEntry::CJournalEntry(std::uint64_t id, platform::UniqueFd fd, std::string path, bool keepEmpty)
+CJournalEntry::CJournalEntry(std::uint64_t id, platform::UniqueFd fd, std::string path, bool keepEmpty,
+                             std::function<void()> prune)
     : m_id(id), m_fd(std::move(fd)), m_path(std::move(path)), m_keepEmpty(keepEmpty)
 {
+    std::promise<int> settled;
+    m_settled = settled.get_future().share();
+    try {
+        m_settling = std::jthread(
+            [this, settled = std::move(settled), prune = std::move(prune)]() mutable { Settle(settled, prune); });
+    } catch (const std::system_error&) {
+        Settle(settled, prune); // no thread to spare: here, now
+    }
 }
 
 CJournalEntry::~CJournalEntry()
 {
     try {
+        if (m_records == 0 && !m_keepEmpty) {
+            unlink(m_path.c_str()); // nothing changed that it would undo: no need to sync it first
+            return;
+        }
         Commit();
-        if (m_records == 0 && !m_keepEmpty) unlink(m_path.c_str());
-        else Write(std::string(kEndLine) + '\n');
+        Write(std::string(kEndLine) + '\n');
     } catch (const JournalError&) {
         // The records that matter were synced by the operation's own commits.
     }
@@ -231,18 +246,27 @@ void CJournalEntry::WriteAdded()
 
 void CJournalEntry::Sync()
 {
+    bool written = false;
     {
         const std::lock_guard lock(m_mutex);
         if (m_failed) throw JournalError(m_path, 0);
-        if (!m_unsynced) return;
-        m_unsynced = false;
+        written = std::exchange(m_unsynced, false);
     }
     // Outside the lock: records of the next files may be added meanwhile.
-    if (fdatasync(m_fd.Get()) == 0) return;
-    const int error = errno;
+    int error = written && fdatasync(m_fd.Get()) != 0 ? errno : 0;
+    if (error == 0) error = m_settled.get(); // the header and the entry's name, long since durable
+    if (error == 0) return;
     const std::lock_guard lock(m_mutex);
     m_failed = true;
     Fail(m_path, error);
+}
+
+void CJournalEntry::Settle(std::promise<int>& settled, const std::function<void()>& prune) const
+{
+    const int error = fdatasync(m_fd.Get()) == 0 ? 0 : errno;
+    if (error == 0) SyncFolder(m_path.substr(0, m_path.rfind('/')));
+    settled.set_value(error);
+    if (error == 0 && prune) prune();
 }
 
 void CJournalEntry::AddAndCommit(const Record& record)
@@ -281,11 +305,15 @@ std::unique_ptr<CJournalEntry> CJournalStore::Begin(const EntryHeader& header) c
     if (!fd.IsValid()) Fail(path, errno);
     if (flock(fd.Get(), LOCK_EX) != 0) Fail(path, errno);
     WriteAll(fd.Get(), HeaderText(id, header), path);
-    if (fdatasync(fd.Get()) != 0) Fail(path, errno);
-    StoreLastId(m_folder, id);
-    SyncFolder(m_folder);
-    Prune(ids);
-    return std::make_unique<CJournalEntry>(id, std::move(fd), path, header.undoes.has_value());
+    StoreLastId(m_folder, id); // synced with the entry's first sync, before any change
+    const auto prune = [store = *this, ids] {
+        try {
+            store.Prune(ids);
+        } catch (const std::bad_alloc&) {
+            // the entries go with a later operation
+        }
+    };
+    return std::make_unique<CJournalEntry>(id, std::move(fd), path, header.undoes.has_value(), prune);
 }
 
 std::vector<EntryInfo> CJournalStore::List() const

@@ -7,11 +7,14 @@
 #include "platform/UniqueFd.h"
 
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace journal {
@@ -63,7 +66,13 @@ class CJournalEntry {
 public:
     // keepEmpty: an undo is kept even when it restored nothing, so that it
     // counts as done and a plain undo goes on to the next older operation.
-    CJournalEntry(std::uint64_t id, platform::UniqueFd fd, std::string path, bool keepEmpty);
+    // The entry's header and its name in the folder are made durable on a
+    // thread of its own while the operation looks for its files; the first
+    // sync waits for that, as every change waits for the first sync. prune
+    // drops the oldest entries on that thread once this one is durable:
+    // removing a large entry takes the file system a while.
+    CJournalEntry(std::uint64_t id, platform::UniqueFd fd, std::string path, bool keepEmpty,
+                  std::function<void()> prune = {});
     // Marks the entry finished; an entry that recorded nothing is removed.
     ~CJournalEntry();
     CJournalEntry(const CJournalEntry&) = delete;
@@ -84,6 +93,7 @@ public:
 
 private:
     void Write(std::string_view text); // throws JournalError
+    void Settle(std::promise<int>& settled, const std::function<void()>& prune) const;
 
     const std::uint64_t m_id;
     const platform::UniqueFd m_fd; // holds a lock while the entry is written: "running"
@@ -92,8 +102,10 @@ private:
     mutable std::mutex m_mutex;
     std::string m_pending;
     std::size_t m_records = 0;
-    bool m_unsynced = false; // written since the last sync
+    bool m_unsynced = false;           // written since the last sync
     bool m_failed = false;
+    std::shared_future<int> m_settled; // the errno of making the header and name durable, 0 once they are
+    std::jthread m_settling;           // last: it starts once the rest is made, and ends before it goes
 };
 
 class CJournalStore {
