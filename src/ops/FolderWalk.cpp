@@ -109,7 +109,7 @@ void WalkFolder(WalkState& state, const std::string& folder)
         if (subfolder)
             WalkFolder(state, finder.GetFilePath());
         else if (state.callbacks.onFile)
-            state.callbacks.onFile(folder, name);
+            state.callbacks.onFile(folder, finder.TakeFileName()); // the finder is done with it
     }
 }
 

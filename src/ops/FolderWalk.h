@@ -5,7 +5,7 @@
 #include <string>
 
 // Searches folder\*.* and, for every entry whose name ends in exactly ".mp3"
-// (lower case), calls onFile(folder, name). With recurse, a subfolder is
+// (lower case), calls onFile(folder, name); the name is the callee's to keep. With recurse, a subfolder is
 // walked depth first where the search meets it. A folder is never entered
 // twice (identified by device and inode), so symbolic-link cycles end.
 // onFolder, when given, is called for each folder as the walk enters it
@@ -16,7 +16,7 @@
 // nor handed to onFile, but named to onLinkOutside with its system path.
 // Links that stay inside are followed as any entry is.
 struct FolderWalkCallbacks {
-    std::function<void(const std::string& folder, const std::string& name)> onFile;
+    std::function<void(const std::string& folder, std::string name)> onFile;
     std::function<void(const std::string& folder)> onFolder;
     std::function<void(const std::string& folder)> onFolderFailed;
     bool stayInside = false;

@@ -3,10 +3,10 @@
 #include "BatchPace.h"
 #include "FolderWalk.h"
 #include "HeldFolder.h"
-#include "ParallelFor.h"
 #include "SerialWorker.h"
 #include "TagChange.h"
 #include "WalkProgress.h"
+#include "WorkerPool.h"
 #include "journal/JournalStore.h"
 #include "platform/FileEndsReader.h"
 #include "platform/OpenFileRoom.h"
@@ -81,25 +81,29 @@ public:
           m_jobs(std::max(options.jobs, 1u)), m_dryRun(options.dryRun),
           m_journal(options.dryRun ? nullptr : options.journal), m_sink(sink), m_progress(progress),
           m_pace(LargestBatch(), options.progress != nullptr), m_holdable(m_dryRun ? 0 : HoldableFiles()),
-          m_batched(options.batched && m_holdable > 0), m_readers(m_jobs)
+          m_batched(options.batched && m_holdable > 0), m_readers(m_jobs), m_pool(m_jobs)
     {
     }
 
     // A file the walk found: the entry name of the folder where.
-    void AddFile(const std::string& where, const std::string& name)
+    void AddFile(const std::string& where, std::string name)
     {
         if (!m_folder || m_folder->path != where) {
             const bool openIt = m_openFolders < kOpenFolders;
             m_folder = std::make_shared<const HeldFolder>(where, openIt);
             if (openIt) ++m_openFolders;
         }
-        Add({platform::JoinSystemPath(where, name), nullptr, true, m_folder, name});
+        std::string path = platform::JoinSystemPath(where, name);
+        Add({std::move(path), nullptr, true, m_folder, std::move(name)});
     }
 
     void Add(WalkItem item)
     {
         if (m_progress.Stopped()) return;
-        if (m_items.empty()) m_pace.Begin();
+        if (m_items.empty()) {
+            m_pace.Begin();
+            m_items.reserve(m_pace.Size()); // no moves of the items while the walk adds them
+        }
         if (item.file) m_progress.Found();
         m_items.push_back(std::move(item));
         if (m_items.size() >= m_pace.Size()) Flush();
@@ -172,7 +176,7 @@ private:
     {
         const std::size_t begin = part * kPart, end = PartEnd(part);
         const std::size_t batch = m_batched ? platform::CFileEndsReader::kMostFiles : 1;
-        ForEachInParallel((end - begin + batch - 1) / batch, m_jobs, [&](std::size_t item, unsigned worker) {
+        m_pool.ForEach((end - begin + batch - 1) / batch, [&](std::size_t item, unsigned worker) {
             const std::size_t first = begin + item * batch;
             PrepareRange(part, first, std::min(first + batch, end), m_readers.at(worker), tags, results);
         });
@@ -225,7 +229,7 @@ private:
     void FinishPart(std::size_t part, std::vector<CId3v1Tag>& tags, std::vector<TagChangeResult>& results)
     {
         const std::size_t begin = part * kPart, end = PartEnd(part);
-        ForEachInParallel(end - begin, m_jobs, [&](std::size_t offset, unsigned) {
+        m_pool.ForEach(end - begin, [&](std::size_t offset, unsigned) {
             const std::size_t index = begin + offset;
             if (!m_items[index].skipReason)
                 results[index] =
@@ -314,6 +318,7 @@ private:
     std::size_t m_openFolders = 0;              // folders the batch in hand holds open
     int m_count = 0;
     CId3v1Tag m_retryTag;          // a file read again and written alone
+    CWorkerPool m_pool;            // the threads that read and write the parts
     CSerialWorker m_journalThread; // the parts' records, in order; last, so it ends before what it reads
 };
 
@@ -341,7 +346,7 @@ int TagFolder(const std::string& folder, const TagFields& fields, bool recurse, 
     CBatchTagger tagger(fields, options, sink, progress);
     FolderWalkCallbacks callbacks;
     progress.Attach(callbacks);
-    callbacks.onFile = [&](const std::string& where, const std::string& name) { tagger.AddFile(where, name); };
+    callbacks.onFile = [&](const std::string& where, std::string name) { tagger.AddFile(where, std::move(name)); };
     callbacks.onFolderFailed = [&](const std::string& where) { tagger.Add({where, kFolderUnreadableReason, false}); };
     callbacks.stayInside = !options.followLinks;
     callbacks.onLinkOutside = [&](const std::string& path) { tagger.Add({path, kLinkOutsideReason}); };
