@@ -226,16 +226,69 @@ private:
         }
     }
 
+    // Writes the part's files, a batch of them at a time where they were
+    // read in batches: the batch's files are closed together.
     void FinishPart(std::size_t part, std::vector<CId3v1Tag>& tags, std::vector<TagChangeResult>& results)
     {
         const std::size_t begin = part * kPart, end = PartEnd(part);
-        m_pool.ForEach(end - begin, [&](std::size_t offset, unsigned) {
-            const std::size_t index = begin + offset;
-            if (!m_items[index].skipReason)
-                results[index] =
-                    FinishTagChange(TagOf(tags, index), std::move(results[index]), m_dryRun, m_journal != nullptr);
+        const std::size_t batch = m_batched ? platform::CFileEndsReader::kMostFiles : 1;
+        m_pool.ForEach((end - begin + batch - 1) / batch, [&](std::size_t item, unsigned worker) {
+            const std::size_t first = begin + item * batch;
+            if (batch == 1) {
+                Finish(first, tags, results);
+                return;
+            }
+            std::optional<platform::CFileEndsReader>& reader = m_readers.at(worker);
+            if (!reader) reader.emplace();
+            FinishBatch(first, std::min(first + batch, end), *reader, tags, results);
         });
     }
+
+    void Finish(std::size_t index, std::vector<CId3v1Tag>& tags, std::vector<TagChangeResult>& results)
+    {
+        if (m_items[index].skipReason) return;
+        results[index] = FinishTagChange(TagOf(tags, index), std::move(results[index]), m_dryRun, m_journal != nullptr);
+    }
+
+    // Writes the files [first, last), at most a reader's batch, and closes
+    // those written in one go; a file whose close fails was not written.
+    void FinishBatch(std::size_t first, std::size_t last, platform::CFileEndsReader& reader,
+                     std::vector<CId3v1Tag>& tags, std::vector<TagChangeResult>& results)
+    {
+        std::vector<platform::UniqueFd> closes;
+        closes.reserve(last - first);
+        std::array<std::size_t, platform::CFileEndsReader::kMostFiles> owners{}; // the file of each close
+        for (std::size_t index = first; index < last; ++index) {
+            const std::size_t before = closes.size();
+            {
+                const CClosingLater closing(TagOf(tags, index), closes);
+                Finish(index, tags, results);
+            }
+            if (closes.size() > before) owners.at(before) = index;
+        }
+        std::array<int, platform::CFileEndsReader::kMostFiles> errors{};
+        reader.CloseAll(closes, errors);
+        for (std::size_t i = 0; i < closes.size(); ++i)
+            if (errors.at(i) != 0) {
+                const std::string path = results[owners.at(i)].outcome.path;
+                results[owners.at(i)] = {FileOutcome{path, {}, false, errors.at(i), kCannotWriteReason}, true, false};
+            }
+    }
+
+    // Has a tag's save leave its file to closes for as long as it lives.
+    class CClosingLater {
+    public:
+        CClosingLater(CId3v1Tag& tag, std::vector<platform::UniqueFd>& closes) : m_tag(tag)
+        {
+            m_tag.CloseLater(&closes);
+        }
+        ~CClosingLater() { m_tag.CloseLater(nullptr); }
+        CClosingLater(const CClosingLater&) = delete;
+        CClosingLater& operator=(const CClosingLater&) = delete;
+
+    private:
+        CId3v1Tag& m_tag;
+    };
 
     // Writes the part's records to the journal and syncs them, on a thread of
     // its own while the part before is written and the next one read; one

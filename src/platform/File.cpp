@@ -66,6 +66,11 @@ int SystemOpenFlags(unsigned flags)
 int PrepareOpened(int fd, unsigned flags, struct stat& info)
 {
     if (fstat(fd, &info) != 0) return errno;
+    return PrepareStatted(fd, flags, info);
+}
+
+int PrepareStatted(int fd, unsigned flags, struct stat& info)
+{
     if (S_ISDIR(info.st_mode)) return EISDIR;
     if (!S_ISREG(info.st_mode)) return EINVAL; // devices, pipes and sockets are no files in the Windows sense
     if (Writes(flags) && IsReadOnlyMode(info.st_mode))
@@ -241,6 +246,12 @@ void CFile::WriteAt(std::uint64_t offset, const void* buffer, std::size_t count)
 void CFile::Flush()
 {
     if (fsync(m_fd) != 0) Fail("Cannot flush");
+}
+
+UniqueFd CFile::TakeDescriptor()
+{
+    m_length.reset();
+    return UniqueFd(std::exchange(m_fd, -1));
 }
 
 void CFile::Close()

@@ -47,6 +47,8 @@ int SystemOpenFlags(unsigned flags);
 // only a regular file opens, and its lock is taken before anything changes
 // it. info receives the file's status. Returns 0 or an errno value.
 int PrepareOpened(int fd, unsigned flags, struct stat& info);
+// PrepareOpened for a descriptor whose status info was already taken.
+int PrepareStatted(int fd, unsigned flags, struct stat& info);
 
 // While open, the file holds a non-blocking flock(LOCK_EX), so a second
 // opener (in this or another process) fails to open it, as on Windows.
@@ -84,6 +86,9 @@ public:
     void Adopt(UniqueFd fd, const std::string& systemPath, std::uint64_t length, const FileIdentity& identity);
     int LastError() const { return m_lastError; }
     bool IsOpen() const { return m_fd >= 0; }
+    // The open descriptor, still locked, for the caller to close (as Close
+    // would, counting a failed close as a failed write); this object is closed.
+    UniqueFd TakeDescriptor();
 
     // Known from the open; asked of the system again only after a Write
     // through the file position, whose end the object does not track.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <liburing.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,24 @@ bool Prepare(int fd, CFileEndsReader::Mode mode, FileEnds& ends)
 {
     struct stat info {};
     ends.openError = PrepareOpened(fd, OpenFlags(mode), info);
+    if (ends.openError != 0) return false;
+    ends.length = static_cast<std::uint64_t>(info.st_size);
+    ends.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return true;
+}
+
+// Prepare with the status the ring took, where it took all that the checks
+// need; statResult is its result (0 or -errno). Else the file is asked again.
+bool PrepareStatted(int fd, const struct statx& status, int statResult, CFileEndsReader::Mode mode, FileEnds& ends)
+{
+    constexpr unsigned kNeeded = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE;
+    if (statResult != 0 || (status.stx_mask & kNeeded) != kNeeded) return Prepare(fd, mode, ends);
+    struct stat info {};
+    info.st_mode = status.stx_mode;
+    info.st_size = static_cast<off_t>(status.stx_size);
+    info.st_ino = status.stx_ino;
+    info.st_dev = makedev(status.stx_dev_major, status.stx_dev_minor);
+    ends.openError = platform::PrepareStatted(fd, OpenFlags(mode), info);
     if (ends.openError != 0) return false;
     ends.length = static_cast<std::uint64_t>(info.st_size);
     ends.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
@@ -178,7 +197,10 @@ void CFileEndsReader::Read(int folderFd, std::span<const char* const> names, std
     const std::span<UniqueFd> opened(fds.data(), count);
     OpenBatch(folderFd, names.first(count), mode, opened, ends);
     std::array<int, 2 * kMostFiles> results{}; // user data 2i: file i's head, 2i + 1: its tail
-    ReadBatch(opened, headSize, mode, ends, results);
+    std::array<struct statx, kMostFiles> stats{};
+    std::array<int, kMostFiles> statResults{};
+    StatBatch(opened, stats, statResults);
+    ReadBatch(opened, stats, statResults, headSize, mode, ends, results);
     std::size_t closes = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (!fds.at(i).IsValid()) continue;
@@ -192,6 +214,26 @@ void CFileEndsReader::Read(int folderFd, std::span<const char* const> names, std
         ++closes;
     }
     m_ring->Complete(static_cast<unsigned>(closes), [](std::uint64_t, int) {});
+}
+
+void CFileEndsReader::CloseAll(std::span<UniqueFd> fds, std::span<int> errors)
+{
+    const std::size_t count = std::min({fds.size(), errors.size(), kMostFiles});
+    const auto closed = [](int result) { return result == 0 || result == -EINTR ? 0 : -result; };
+    unsigned queued = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        errors[i] = 0;
+        if (!fds[i].IsValid()) continue;
+        if (!m_ring) {
+            errors[i] = closed(close(fds[i].Release()) == 0 ? 0 : -errno);
+            continue;
+        }
+        io_uring_sqe* closing = m_ring->Next();
+        io_uring_prep_close(closing, fds[i].Release());
+        io_uring_sqe_set_data64(closing, i);
+        ++queued;
+    }
+    if (m_ring) m_ring->Complete(queued, [&](std::uint64_t i, int result) { errors[i] = closed(result); });
 }
 
 void CFileEndsReader::OpenBatch(int folderFd, std::span<const char* const> names, Mode mode, std::span<UniqueFd> fds,
@@ -211,7 +253,25 @@ void CFileEndsReader::OpenBatch(int folderFd, std::span<const char* const> names
     });
 }
 
-void CFileEndsReader::ReadBatch(std::span<const UniqueFd> fds, std::size_t headSize, Mode mode,
+// The status of every file that opened, in one call for the batch:
+// stats[i] and results[i] (0 or -errno) for file i.
+void CFileEndsReader::StatBatch(std::span<const UniqueFd> fds, std::span<struct statx> stats, std::span<int> results)
+{
+    unsigned queued = 0;
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        if (!fds[i].IsValid()) continue;
+        io_uring_sqe* status = m_ring->Next();
+        io_uring_prep_statx(status, fds[i].Get(), "", AT_EMPTY_PATH, STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE,
+                            &stats[i]);
+        io_uring_sqe_set_data64(status, i);
+        ++queued;
+    }
+    m_ring->Complete(queued, [&](std::uint64_t i, int result) { results[i] = result; });
+}
+
+// Checks and locks each file with its status (StatBatch), then reads them all in one call.
+void CFileEndsReader::ReadBatch(std::span<const UniqueFd> fds, std::span<const struct statx> stats,
+                                std::span<const int> statResults, std::size_t headSize, Mode mode,
                                 std::span<FileEnds> ends, std::span<int> results)
 {
     unsigned reads = 0;
@@ -222,7 +282,7 @@ void CFileEndsReader::ReadBatch(std::span<const UniqueFd> fds, std::size_t headS
         ++reads;
     };
     for (std::size_t i = 0; i < fds.size(); ++i) {
-        if (!fds[i].IsValid() || !Prepare(fds[i].Get(), mode, ends[i])) continue;
+        if (!fds[i].IsValid() || !PrepareStatted(fds[i].Get(), stats[i], statResults[i], mode, ends[i])) continue;
         if (headSize > 0) queueRead(2 * i, fds[i].Get(), ends[i].head.data(), headSize, 0);
         if (WantsTail(ends[i]))
             queueRead(2 * i + 1, fds[i].Get(), ends[i].tail.data(), FileEnds::kTail, TailOffset(ends[i]));

@@ -12,6 +12,8 @@
 #include <memory>
 #include <span>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 // What one file's read found.
@@ -75,14 +77,21 @@ public:
         return ends;
     }
 
+    // Closes the files a batch has written, in one call where the ring is
+    // at hand: errors[i] is 0, or the errno of a failed close, which may
+    // mean that what was written did not reach the disk (EINTR counts as
+    // closed, as in CFile). At most kMostFiles.
+    void CloseAll(std::span<UniqueFd> fds, std::span<int> errors);
+
 private:
     struct Ring;
     // The ring's steps of a batch: open every name (fds[i] receives file i),
     // then check, lock and read each file that opened.
     void OpenBatch(int folderFd, std::span<const char* const> names, Mode mode, std::span<UniqueFd> fds,
                    std::span<FileEnds> ends);
-    void ReadBatch(std::span<const UniqueFd> fds, std::size_t headSize, Mode mode, std::span<FileEnds> ends,
-                   std::span<int> results);
+    void StatBatch(std::span<const UniqueFd> fds, std::span<struct statx> stats, std::span<int> results);
+    void ReadBatch(std::span<const UniqueFd> fds, std::span<const struct statx> stats, std::span<const int> statResults,
+                   std::size_t headSize, Mode mode, std::span<FileEnds> ends, std::span<int> results);
 
     std::unique_ptr<Ring> m_ring;
 };

@@ -248,7 +248,10 @@ bool CId3v1Tag::SaveChecked(bool onlyIfUnchanged)
         AppendRecord(file, m_record.Render());
     else if (m_bTagOnDisk && tagAt)
         file.SetLength(*tagAt);
-    file.Close();
+    if (m_closeLater)
+        m_closeLater->push_back(file.TakeDescriptor());
+    else
+        file.Close();
     m_bTagOnDisk = m_bHasTag;
     return true;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CId3v1Tag {
 public:
@@ -62,6 +63,10 @@ public:
     // As Save, but only while the file is still as Open found it (the undo
     // journal recorded that state); otherwise writes nothing and returns false.
     bool SaveIfUnchanged();
+    // Where a save that went through leaves the file's descriptor, for the
+    // caller to close with others in one go; nullptr (the default): closed
+    // by the save itself.
+    void CloseLater(std::vector<platform::UniqueFd>* closes) { m_closeLater = closes; }
     const FileState& GetOpenState() const { return m_openState; }
     void RemoveTag() { m_bHasTag = false; }
 
@@ -138,4 +143,5 @@ private:
     int m_nLastError = 0;
     int m_nWriteRefusal = 0;
     platform::CFile m_held; // open from OpenForChange to the save
+    std::vector<platform::UniqueFd>* m_closeLater = nullptr;
 };

@@ -6,16 +6,19 @@
 #include "journal/Undo.h"
 #include "ops/FolderWalk.h"
 #include "platform/File.h"
+#include "platform/UniqueFd.h"
 #include "tag/Id3v1Tag.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -372,6 +375,42 @@ TEST_F(TagFolderTest, ABatchOverManyFoldersWritesAndJournalsEveryFile)
         journal::UndoEntry(store, *entry, "test", false);
         for (const std::string& file : files)
             EXPECT_EQ(machine.ReadFile(file), before) << file;
+    }
+}
+
+std::size_t OpenDescriptors()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// Files held from read to write are closed a batch at a time after their
+// write: once TagFolder returns, none is left open or locked, with one
+// thread or several, and a partial last batch too.
+TEST_F(TagFolderTest, FilesWrittenInBatchesAreAllClosedAndLetGo)
+{
+    const journal::CJournalStore store(machine.Host(".state/journal"));
+    std::vector<std::string> files;
+    for (int i = 0; i < 75; ++i) {
+        files.push_back("held/" + std::to_string(i) + ".mp3");
+        machine.WriteFile(files.back(), i % 3 == 0 ? SilentFrames(1) : TaggedFile({"T", "Old", "", "", "", 7}));
+    }
+    TagFields fields;
+    fields[Field::Artist] = "Closed";
+    for (const unsigned jobs : {1u, 4u}) {
+        SCOPED_TRACE(jobs);
+        const std::size_t before = OpenDescriptors();
+        EXPECT_EQ(TagJournalled(store, "held", fields, jobs).count, 75);
+        EXPECT_EQ(OpenDescriptors(), before);
+        for (const std::string& file : files) {
+            SCOPED_TRACE(file);
+            EXPECT_EQ(Read(file).GetArtist(), "Closed");
+            const platform::UniqueFd fd(open(machine.Host(file).c_str(), O_RDWR | O_CLOEXEC));
+            ASSERT_TRUE(fd.IsValid());
+            EXPECT_EQ(flock(fd.Get(), LOCK_EX | LOCK_NB), 0) << "still locked by the write";
+        }
     }
 }
 

@@ -124,6 +124,36 @@ TEST_P(TakeEndsTest, ABatchReadsEachFileAsOpenReadsIt)
     EXPECT_TRUE(again.Open(m_machine.Sys("f/pair.mp3"), platform::CFile::modeReadWrite));
 }
 
+// The files a batch wrote are closed together: each descriptor is gone and
+// its lock with it, an empty slot is passed by.
+TEST_P(TakeEndsTest, CloseAllClosesEachFileAndLetsItsLockGo)
+{
+    CFileEndsReader reader(GetParam());
+    const std::vector<const char*> names = {"tagged.mp3", "untagged.mp3", "pair.mp3"};
+    std::vector<platform::FileEnds> ends(names.size());
+    reader.Read(m_folder.Get(), names, 0, ends, CFileEndsReader::Mode::HoldForWriting);
+    std::vector<platform::UniqueFd> fds;
+    std::vector<int> numbers;
+    for (platform::FileEnds& held : ends) {
+        ASSERT_TRUE(held.fd.IsValid());
+        numbers.push_back(held.fd.Get());
+        fds.push_back(std::move(held.fd));
+    }
+    fds.emplace_back();
+    std::vector<int> errors(fds.size(), -1);
+    reader.CloseAll(fds, errors);
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        EXPECT_EQ(errors[i], 0) << i;
+        EXPECT_FALSE(fds[i].IsValid()) << i;
+    }
+    for (const int number : numbers)
+        EXPECT_EQ(fcntl(number, F_GETFD), -1) << number << " still open";
+    for (const char* name : names) {
+        platform::CFile again;
+        EXPECT_TRUE(again.Open(m_machine.Sys(std::string("f/") + name), platform::CFile::modeReadWrite)) << name;
+    }
+}
+
 TEST_P(TakeEndsTest, AReusedTagKeepsNothingOfTheFileBefore)
 {
     CFileEndsReader reader(GetParam());
