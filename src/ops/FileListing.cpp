@@ -70,6 +70,7 @@ struct RowReader {
     CId3v1Tag tag;
     std::optional<platform::CFileEndsReader> ends;
     std::string path; // the file's, its room kept from file to file
+    platform::CFileEndsReader::Status status = platform::CFileEndsReader::Status::PerFile;
 };
 
 // ReadRow for the rows of up to CFileEndsReader::kMostFiles files of the
@@ -78,7 +79,7 @@ void ReadRowBatch(std::span<FileRow* const> rows, RowReader& reader, const HeldF
                   const std::string& pattern, bool id3v2)
 {
     const std::size_t count = std::min(rows.size(), platform::CFileEndsReader::kMostFiles);
-    if (!reader.ends) reader.ends.emplace();
+    if (!reader.ends) reader.ends.emplace(platform::CFileEndsReader::Calls::Batched, reader.status);
     std::array<platform::FileEnds, platform::CFileEndsReader::kMostFiles> ends = reader.ends->ReadNamed(
         folder.fd.Get(), count, [&](std::size_t i) { return rows[i]->name.c_str(); }, id3v2 ? CId3v1Tag::kHeadSize : 0);
     for (std::size_t i = 0; i < count; ++i) {
@@ -178,6 +179,8 @@ std::vector<FileListing> ListFolders(const std::vector<std::string>& folders, co
     // files; a stop ends the reads between two batches.
     const unsigned threads = std::min(std::max({jobs, reading.ioJobs, 1u}), kMaxIoJobs);
     std::vector<RowReader> readers(threads);
+    for (RowReader& reader : readers)
+        reader.status = platform::CFileEndsReader::StatusFor(threads);
     const std::size_t batch = BatchFiles(reading, threads);
     std::vector<char> done(files.size(), 0);
     ForEachWaitingInParallel((files.size() + batch - 1) / batch, jobs, reading.ioJobs,

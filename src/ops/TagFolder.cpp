@@ -178,8 +178,17 @@ private:
         const std::size_t batch = m_batched ? platform::CFileEndsReader::kMostFiles : 1;
         m_pool.ForEach((end - begin + batch - 1) / batch, [&](std::size_t item, unsigned worker) {
             const std::size_t first = begin + item * batch;
-            PrepareRange(part, first, std::min(first + batch, end), m_readers.at(worker), tags, results);
+            PrepareRange(part, first, std::min(first + batch, end), worker, tags, results);
         });
+    }
+
+    // The worker's reader of batches, made when it first reads one.
+    platform::CFileEndsReader& ReaderOf(unsigned worker)
+    {
+        std::optional<platform::CFileEndsReader>& reader = m_readers.at(worker);
+        if (!reader)
+            reader.emplace(platform::CFileEndsReader::Calls::Batched, platform::CFileEndsReader::StatusFor(m_jobs));
+        return *reader;
     }
 
     // Whether the item at index is held from read to write and may be read in a batch.
@@ -190,16 +199,15 @@ private:
     }
 
     // Prepares the items [first, last): each run of batchable files of one folder together, the rest alone.
-    void PrepareRange(std::size_t part, std::size_t first, std::size_t last,
-                      std::optional<platform::CFileEndsReader>& reader, std::vector<CId3v1Tag>& tags,
-                      std::vector<TagChangeResult>& results)
+    void PrepareRange(std::size_t part, std::size_t first, std::size_t last, unsigned worker,
+                      std::vector<CId3v1Tag>& tags, std::vector<TagChangeResult>& results)
     {
         while (first < last) {
             std::size_t run = first;
             while (run < last && Batchable(part, run) && m_items[run].folder == m_items[first].folder)
                 ++run;
             if (run - first > 1) {
-                PrepareBatch(first, run, reader, tags, results);
+                PrepareBatch(first, run, ReaderOf(worker), tags, results);
                 first = run;
                 continue;
             }
@@ -210,13 +218,12 @@ private:
     }
 
     // Opens, reads and holds the files [first, last) of one open folder in one batch.
-    void PrepareBatch(std::size_t first, std::size_t last, std::optional<platform::CFileEndsReader>& reader,
+    void PrepareBatch(std::size_t first, std::size_t last, platform::CFileEndsReader& reader,
                       std::vector<CId3v1Tag>& tags, std::vector<TagChangeResult>& results)
     {
         const std::size_t count = std::min(last - first, platform::CFileEndsReader::kMostFiles);
         const HeldFolder& folder = *m_items[first].folder;
-        if (!reader) reader.emplace();
-        std::array<platform::FileEnds, platform::CFileEndsReader::kMostFiles> ends = reader->ReadNamed(
+        std::array<platform::FileEnds, platform::CFileEndsReader::kMostFiles> ends = reader.ReadNamed(
             folder.fd.Get(), count, [&](std::size_t i) { return m_items[first + i].name.c_str(); },
             CId3v1Tag::kHeadSize, platform::CFileEndsReader::Mode::HoldForWriting);
         for (std::size_t i = 0; i < count; ++i) {
@@ -238,9 +245,7 @@ private:
                 Finish(first, tags, results);
                 return;
             }
-            std::optional<platform::CFileEndsReader>& reader = m_readers.at(worker);
-            if (!reader) reader.emplace();
-            FinishBatch(first, std::min(first + batch, end), *reader, tags, results);
+            FinishBatch(first, std::min(first + batch, end), ReaderOf(worker), tags, results);
         });
     }
 

@@ -171,7 +171,7 @@ struct CFileEndsReader::Ring {
     }
 };
 
-CFileEndsReader::CFileEndsReader(Calls calls)
+CFileEndsReader::CFileEndsReader(Calls calls, Status status) : m_status(status)
 {
     if (calls == Calls::Plain) return;
     auto ring = std::make_unique<Ring>();
@@ -199,7 +199,8 @@ void CFileEndsReader::Read(int folderFd, std::span<const char* const> names, std
     std::array<int, 2 * kMostFiles> results{}; // user data 2i: file i's head, 2i + 1: its tail
     std::array<struct statx, kMostFiles> stats{};
     std::array<int, kMostFiles> statResults{};
-    StatBatch(opened, stats, statResults);
+    statResults.fill(-EAGAIN); // asked of each file, unless the batch asks
+    if (m_status == Status::Batched) StatBatch(opened, stats, statResults);
     ReadBatch(opened, stats, statResults, headSize, mode, ends, results);
     std::size_t closes = 0;
     for (std::size_t i = 0; i < count; ++i) {

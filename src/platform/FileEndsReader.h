@@ -47,7 +47,15 @@ public:
     enum class Mode { Read, HoldForWriting };
     static constexpr std::size_t kMostFiles = 32; // names per Read
 
-    explicit CFileEndsReader(Calls calls = Calls::Batched);
+    // Where a batch's file status comes from: a call per file, or one ring
+    // call for the batch. The ring hands every status to the kernel's worker
+    // threads, which a lone reader waits out (10,000 files: 14 ms slower on
+    // one thread); beside other readers they keep the processors busy
+    // (3 to 6 ms faster on four).
+    enum class Status { PerFile, Batched };
+    static Status StatusFor(unsigned readers) { return readers > 1 ? Status::Batched : Status::PerFile; }
+
+    explicit CFileEndsReader(Calls calls = Calls::Batched, Status status = Status::PerFile);
     ~CFileEndsReader();
     CFileEndsReader(const CFileEndsReader&) = delete;
     CFileEndsReader& operator=(const CFileEndsReader&) = delete;
@@ -94,6 +102,7 @@ private:
                    std::size_t headSize, Mode mode, std::span<FileEnds> ends, std::span<int> results);
 
     std::unique_ptr<Ring> m_ring;
+    Status m_status;
 };
 
 } // namespace platform

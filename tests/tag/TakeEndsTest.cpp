@@ -43,7 +43,15 @@ int ExpectedOpenError(const EndsCase& c, const CFileEndsReader& reader)
     return reader.IsBatched() && c.sameFileEarlier ? EWOULDBLOCK : c.openError;
 }
 
-class TakeEndsTest : public testing::TestWithParam<CFileEndsReader::Calls> {
+// How a reader under test makes its calls: the status of a batch's files
+// comes from a call per file or from the ring (plain calls take no batch).
+struct ReaderKind {
+    CFileEndsReader::Calls calls;
+    CFileEndsReader::Status status;
+    const char* name;
+};
+
+class TakeEndsTest : public testing::TestWithParam<ReaderKind> {
 protected:
     void SetUp() override
     {
@@ -92,7 +100,7 @@ TEST_P(TakeEndsTest, ABatchReadsEachFileAsOpenReadsIt)
 {
     // Where the kernel refuses io_uring a batched reader falls back to plain
     // calls, and must then read every file just as well.
-    CFileEndsReader reader(GetParam());
+    CFileEndsReader reader(GetParam().calls, GetParam().status);
     std::vector<const char*> names;
     for (const EndsCase& c : kCases)
         names.push_back(c.name);
@@ -128,7 +136,7 @@ TEST_P(TakeEndsTest, ABatchReadsEachFileAsOpenReadsIt)
 // its lock with it, an empty slot is passed by.
 TEST_P(TakeEndsTest, CloseAllClosesEachFileAndLetsItsLockGo)
 {
-    CFileEndsReader reader(GetParam());
+    CFileEndsReader reader(GetParam().calls, GetParam().status);
     const std::vector<const char*> names = {"tagged.mp3", "untagged.mp3", "pair.mp3"};
     std::vector<platform::FileEnds> ends(names.size());
     reader.Read(m_folder.Get(), names, 0, ends, CFileEndsReader::Mode::HoldForWriting);
@@ -156,7 +164,7 @@ TEST_P(TakeEndsTest, CloseAllClosesEachFileAndLetsItsLockGo)
 
 TEST_P(TakeEndsTest, AReusedTagKeepsNothingOfTheFileBefore)
 {
-    CFileEndsReader reader(GetParam());
+    CFileEndsReader reader(GetParam().calls, GetParam().status);
     const std::vector<const char*> names = {"tagged.mp3", "missing.mp3", "v2.mp3", "untagged.mp3"};
     std::vector<platform::FileEnds> ends(names.size());
     reader.Read(m_folder.Get(), names, CId3v1Tag::kHeadSize, ends);
@@ -190,10 +198,11 @@ TEST(TakeEnds, AFailedReadRaisesAsOpenWould)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, TakeEndsTest,
-                         testing::Values(CFileEndsReader::Calls::Batched, CFileEndsReader::Calls::Plain),
-                         [](const testing::TestParamInfo<CFileEndsReader::Calls>& info) {
-                             return info.param == CFileEndsReader::Calls::Batched ? "Batched" : "Plain";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Calls, TakeEndsTest,
+    testing::Values(ReaderKind{CFileEndsReader::Calls::Batched, CFileEndsReader::Status::Batched, "BatchedStatus"},
+                    ReaderKind{CFileEndsReader::Calls::Batched, CFileEndsReader::Status::PerFile, "Batched"},
+                    ReaderKind{CFileEndsReader::Calls::Plain, CFileEndsReader::Status::PerFile, "Plain"}),
+    [](const testing::TestParamInfo<ReaderKind>& info) { return std::string(info.param.name); });
 
 } // namespace
