@@ -79,10 +79,14 @@ void CSonadexView::FillFileList()
     byName.reserve(listing.rows.size());
     for (QTreeWidgetItem* item : items)
         byName.emplace_back(item->text(0), item);
-    std::stable_sort(byName.begin(), byName.end(), [](const auto& a, const auto& b) {
+    const auto byNameOrder = [](const auto& a, const auto& b) {
         const int order = a.first.compare(b.first, Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a.first < b.first;
-    });
+    };
+    // The folder's own order is mostly this one already: one pass tells,
+    // where a sort of 100,000 names takes some 90 ms.
+    if (!std::is_sorted(byName.begin(), byName.end(), byNameOrder))
+        std::stable_sort(byName.begin(), byName.end(), byNameOrder);
     for (std::size_t i = 0; i < byName.size(); ++i)
         items[static_cast<qsizetype>(i)] = byName[i].second;
     m_listFiles->addTopLevelItems(items); // the list takes ownership

@@ -69,11 +69,14 @@ TEST(FileList, IconsShowMatchTaggedAndUntagged)
 TEST(FileList, RowsAreOrderedByNameIgnoringCase)
 {
     ViewHarness h;
-    for (const char* name : {"b.mp3", "A.MP3", "c.Mp3", "B2.mp3"})
+    // The folder lists by code point, the list by UTF-16 unit: the emoji
+    // (a surrogate pair) comes before the full-width letter (U+FF46) only here.
+    for (const char* name : {"b.mp3", "A.MP3", "c.Mp3", "B2.mp3", "\xEF\xBD\x86.mp3", "\xF0\x9F\x98\x80.mp3"})
         h.machine.WriteFile(std::string("f/") + name, Untagged());
     h.machine.WriteFile("f/notes.txt", "x");
     ASSERT_TRUE(h.Start({.lastPath = "C:\\f"}));
-    EXPECT_EQ(h.RowNames(), (std::vector<std::string>{"A.MP3", "b.mp3", "B2.mp3", "c.Mp3"}));
+    EXPECT_EQ(h.RowNames(), (std::vector<std::string>{"A.MP3", "b.mp3", "B2.mp3", "c.Mp3", "\xF0\x9F\x98\x80.mp3",
+                                                      "\xEF\xBD\x86.mp3"}));
 }
 
 TEST(FileList, NamesShowAsTheHostSpellsThemAndStillNameTheirFiles)
