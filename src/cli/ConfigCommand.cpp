@@ -5,6 +5,7 @@
 #include "CliUsage.h"
 #include "Commands.h"
 #include "JsonWriter.h"
+#include "language/LanguageText.h"
 #include "platform/CodePage.h"
 #include "platform/CodePageSetting.h"
 #include "platform/Machine.h"
@@ -139,6 +140,17 @@ std::optional<std::string> SystemText(const std::string& name, const std::string
     return platform::FromUtf8(utf8);
 }
 
+// Whether the language folder, where it is known, holds the language's file
+// (language in system text, as typed in shown); says why not.
+bool HasLanguageFile(const std::string& language, const std::string& shown)
+{
+    // The drives name the language folder; a refused code page leaves them known.
+    [[maybe_unused]] const std::optional<std::string> refusal = platform::InstallMachineFromHive();
+    const std::optional<std::string> folder = FolderLackingLanguage(language);
+    if (folder) UsageError("language: " + *folder + " holds no language file '" + shown + ".qzd'");
+    return !folder;
+}
+
 std::optional<bool> PromptValue(const std::string& text)
 {
     for (const char* yes : {"TRUE", "true", "yes", "on", "1"})
@@ -228,6 +240,7 @@ int SetProgramValue(const std::string& name, const std::string& value, bool json
         if (!text) return 2;
         if (name == "language" && (text->empty() || text->find_first_of("/\\") != std::string::npos))
             return UsageError("language: give the name of a language file without its folder and \".qzd\"");
+        if (name == "language" && !HasLanguageFile(*text, value)) return 2;
         if (name == "rename")
             store = [text] { return settings::StoreRenamePattern(*text); };
         else

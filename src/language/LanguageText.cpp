@@ -32,6 +32,20 @@ std::string FileIgnoringCase(const std::string& langPath, const std::string& fil
     return langPath + "\\" + std::ranges::min(names);
 }
 
+// The file of language in langPath, as the window reads it.
+std::string LanguageFile(const std::string& langPath, const std::string& language)
+{
+    // The language is a file name too, stored in the old form by earlier versions.
+    return FileIgnoringCase(
+        langPath, platform::ResolveStoredPath(langPath + "\\" + language + kLanguageExtension, langPath.size() + 1));
+}
+
+bool IsHostFolder(const std::optional<std::string>& hostPath)
+{
+    struct stat info {};
+    return hostPath && stat(hostPath->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 } // namespace
 
 std::string GetText(CTableFile& table, int number)
@@ -46,9 +60,19 @@ bool LoadLanguage(CTableFile& table, std::string& langPath, std::string& languag
     if (!stored) return false;
     langPath = stored->langPath;
     language = stored->language;
-    // The language is a file name too, stored in the old form by earlier versions.
-    const std::string file = FileIgnoringCase(
-        langPath, platform::ResolveStoredPath(langPath + "\\" + language + kLanguageExtension, langPath.size() + 1));
+    const std::string file = LanguageFile(langPath, language);
     language = file.substr(langPath.size() + 1, file.size() - langPath.size() - 1 - std::strlen(kLanguageExtension));
     return table.Load(file);
+}
+
+std::optional<std::string> FolderLackingLanguage(const std::string& language)
+{
+    const std::optional<settings::LanguageSettings> stored = settings::ReadLanguageSettings();
+    if (!stored || stored->langPath.empty()) return std::nullopt;
+    std::optional<std::string> hostFolder = platform::HostPath(stored->langPath);
+    if (!IsHostFolder(hostFolder)) return std::nullopt;
+    const std::optional<std::string> hostFile = platform::HostPath(LanguageFile(stored->langPath, language));
+    struct stat info {};
+    if (hostFile && stat(hostFile->c_str(), &info) == 0 && S_ISREG(info.st_mode)) return std::nullopt;
+    return hostFolder;
 }

@@ -96,6 +96,25 @@ TEST_F(CliConfig, RefusesWhatTheProgramsCouldNotUseAndChangesNothing)
     }
 }
 
+// Where the language folder is known, a language it holds no file for is
+// refused: the window would not start with it. Case is ignored, as the
+// window ignores it when it reads the file.
+TEST_F(CliConfig, RefusesALanguageTheLanguageFolderLacks)
+{
+    m_machine.MakeDir("lang");
+    Write("lang/Deutsch.qzd", "x");
+    AppendToHive("[HKEY_LOCAL_MACHINE\\Software\\Velmora]\r\n\"LangPath\"=\"C:\\\\lang\"\r\n");
+    const std::string before = Hive();
+    const RunResult refused = RunCli({"config", "set", "language", "German"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find(Host("lang") + " holds no language file 'German.qzd'"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(Hive(), before);
+    const RunResult taken = RunCli({"config", "set", "language", "deutsch"});
+    EXPECT_EQ(taken.status, 0) << taken.err;
+    EXPECT_NE(Hive().find("\"Language\"=\"deutsch\""), std::string::npos) << Hive();
+}
+
 // A refused code page stops every command but config, which repairs it.
 TEST_F(CliConfig, RepairsACodePageTheProgramsRefuse)
 {
