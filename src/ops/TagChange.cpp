@@ -53,7 +53,7 @@ TagChangeResult EditOpened(CId3v1Tag& tag, bool opened, const std::string& path,
     // journal would name it among the files changed.
     if (write && tag.GetWriteRefusal() != 0) {
         tag.Release();
-        return {Failed(path, tag.GetWriteRefusal(), kCannotWriteReason), true, false};
+        return WriteFailed(path, tag.GetWriteRefusal());
     }
     return {std::move(done), true, write};
 }
@@ -111,8 +111,13 @@ TagChangeResult FinishTagChange(CId3v1Tag& tag, TagChangeResult prepared, bool d
     const std::string& path = prepared.outcome.path;
     const int error = SaveOrCheck(tag, path, dryRun, journalled);
     if (error == -1) return {Failed(path, 0, kChangedMeanwhileReason), true, false};
-    if (error != 0) return {Failed(path, error, kCannotWriteReason), true, false};
+    if (error != 0) return WriteFailed(path, error);
     return prepared;
+}
+
+TagChangeResult WriteFailed(const std::string& path, int error)
+{
+    return {Failed(path, error, kCannotWriteReason), true, false};
 }
 
 TagChangeResult ChangeTag(CId3v1Tag& tag, const std::string& path, const TagEdit& edit, bool dryRun,

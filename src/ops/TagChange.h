@@ -69,3 +69,5 @@ journal::Record TagChangeRecord(const CId3v1Tag& tag, std::string hostPath);
 // journalled: write only while the file is as it was read, since that is
 // the state the journal holds.
 TagChangeResult FinishTagChange(CId3v1Tag& tag, TagChangeResult prepared, bool dryRun, bool journalled);
+// A change whose write failed with error (an errno value), as FinishTagChange reports it.
+TagChangeResult WriteFailed(const std::string& path, int error);

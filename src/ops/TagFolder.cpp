@@ -275,8 +275,8 @@ private:
         reader.CloseAll(closes, errors);
         for (std::size_t i = 0; i < closes.size(); ++i)
             if (errors.at(i) != 0) {
-                const std::string path = results[owners.at(i)].outcome.path;
-                results[owners.at(i)] = {FileOutcome{path, {}, false, errors.at(i), kCannotWriteReason}, true, false};
+                TagChangeResult& result = results[owners.at(i)];
+                result = WriteFailed(result.outcome.path, errors.at(i));
             }
     }
 

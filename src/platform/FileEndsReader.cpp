@@ -22,15 +22,23 @@ unsigned OpenFlags(CFileEndsReader::Mode mode)
     return mode == CFileEndsReader::Mode::Read ? CFile::modeRead : CFile::modeReadWrite;
 }
 
+// Keeps the outcome of a file's check and lock (error) and, where it may be
+// read, its length and identity from info; false when it may not be read.
+bool KeepPrepared(int error, const struct stat& info, FileEnds& ends)
+{
+    ends.openError = error;
+    if (error != 0) return false;
+    ends.length = static_cast<std::uint64_t>(info.st_size);
+    ends.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return true;
+}
+
 // The status check and the lock CFile takes; false (and the reason kept) when the file may not be read.
 bool Prepare(int fd, CFileEndsReader::Mode mode, FileEnds& ends)
 {
     struct stat info {};
-    ends.openError = PrepareOpened(fd, OpenFlags(mode), info);
-    if (ends.openError != 0) return false;
-    ends.length = static_cast<std::uint64_t>(info.st_size);
-    ends.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-    return true;
+    const int error = PrepareOpened(fd, OpenFlags(mode), info);
+    return KeepPrepared(error, info, ends);
 }
 
 // Prepare with the status the ring took, where it took all that the checks
@@ -44,11 +52,8 @@ bool PrepareStatted(int fd, const struct statx& status, int statResult, CFileEnd
     info.st_size = static_cast<off_t>(status.stx_size);
     info.st_ino = status.stx_ino;
     info.st_dev = makedev(status.stx_dev_major, status.stx_dev_minor);
-    ends.openError = platform::PrepareStatted(fd, OpenFlags(mode), info);
-    if (ends.openError != 0) return false;
-    ends.length = static_cast<std::uint64_t>(info.st_size);
-    ends.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-    return true;
+    const int error = platform::PrepareStatted(fd, OpenFlags(mode), info);
+    return KeepPrepared(error, info, ends);
 }
 
 bool WantsTail(const FileEnds& ends)
